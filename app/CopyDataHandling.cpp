@@ -33,6 +33,31 @@ void HandViewState(const CString& state) {
         pane->SetViewState(parts);
 }
 
+// While a modal window runs (a box about a trace, the repair of one), the
+// document window in view stays in front, so that what the person answers
+// acts on the trace it shows; a trace the request opens waits behind it.
+class KeepInViewWhileModal {
+public:
+    explicit KeepInViewWhileModal(CMainFrame* frame) : m_frame(frame) {
+        if (!frame->IsWindowEnabled())
+            if (CMDIChildWnd* active = frame->MDIGetActive())
+                m_inView = active->GetSafeHwnd();
+    }
+    ~KeepInViewWhileModal() {
+        if (m_inView == nullptr || !::IsWindow(m_inView))
+            return;
+        CMDIChildWnd* active = m_frame->MDIGetActive();
+        if (active == nullptr || active->GetSafeHwnd() != m_inView)
+            m_frame->MDIActivate(CWnd::FromHandle(m_inView));
+    }
+    KeepInViewWhileModal(const KeepInViewWhileModal&) = delete;
+    KeepInViewWhileModal& operator=(const KeepInViewWhileModal&) = delete;
+
+private:
+    CMainFrame* m_frame;
+    HWND m_inView = nullptr;
+};
+
 }  // namespace
 
 void HandleCopyDataRequest(CMainFrame* frame, const COPYDATASTRUCT* data) {
@@ -43,6 +68,7 @@ void HandleCopyDataRequest(CMainFrame* frame, const COPYDATASTRUCT* data) {
     COrvalenApp* app = GetOrvalenApp();
     if (!app)
         return;
+    const KeepInViewWhileModal inView(frame);
     switch (request->code) {
     case CopyDataCode::kOpen: {
         // Only a regular file is opened: reading a FIFO would hold the window

@@ -272,9 +272,11 @@ private:
     // TellWhatTheStorageFound.
     void TakeStorageError(const DM::BlockManagerStatistics& statistics);
     // The refresh's boxes (the storage's error, damaged blocks), once each,
-    // when they may show: not before the document's window shows, and not
+    // when they may show: not before the document's window shows, not
     // while another program or thread waits for the thread's answer (a
-    // request that opened the document is answered first).
+    // request that opened the document is answered first), and not while a
+    // modal window runs (one box at a time); the document's window comes in
+    // front first, so that the box speaks of the trace in view.
     void TellWhatTheStorageFound(bool damaged);
     bool MayShowBoxes();
     // Tells once that blocks of the trace are damaged and offers the repair:

@@ -15,6 +15,8 @@
 #include "foundation/Log.h"
 #include "foundation/OrvalenCommand.h"
 #include "foundation/gui/Thread.h"
+#include "platform/afxwin/docview.h"
+#include "platform/afxwin/frame.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
@@ -71,6 +73,32 @@ DrawnRange DrawnRangeOf(CGuiSignal* gui) {
     if (CFloatProperty* max = plugin->GetMaxProperty())
         range.max = max->GetValue();
     return range;
+}
+
+// The document's window in front and active, back from an icon, so that a
+// box about its trace shows over that trace and the answer acts on the trace
+// in view. An active window that shows the document stays.
+void ShowWindowInFront(CDocument& document) {
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (main == nullptr || main->GetSafeHwnd() == nullptr)
+        return;
+    CMDIChildWnd* active = main->MDIGetActive();
+    CMDIChildWnd* window = nullptr;
+    for (POSITION pos = document.GetFirstViewPosition(); pos;) {
+        auto* frame = dynamic_cast<CMDIChildWnd*>(document.GetNextView(pos)->GetParentFrame());
+        if (frame == nullptr || frame->GetSafeHwnd() == nullptr)
+            continue;
+        if (frame == active || window == nullptr)
+            window = frame;
+        if (frame == active)
+            break;
+    }
+    if (window == nullptr)
+        return;
+    if (window != active)
+        window->MDIActivate();
+    if (window->IsIconic())
+        window->MDIRestore();
 }
 
 }  // namespace
@@ -272,6 +300,7 @@ void COrvalenDoc::TakeStorageError(const DM::BlockManagerStatistics& statistics)
 void COrvalenDoc::TellWhatTheStorageFound(bool damaged) {
     if (!(m_storageErrorToTell || (damaged && !m_damageReported)) || !MayShowBoxes())
         return;
+    ShowWindowInFront(*this);
     // Nothing will be saved in a file another program wrote, and no later
     // save succeeds: that is told instead of the error.
     if (const std::optional<StorageFailure> failure = std::exchange(m_storageErrorToTell, std::nullopt))
@@ -283,6 +312,11 @@ void COrvalenDoc::TellWhatTheStorageFound(bool damaged) {
 
 bool COrvalenDoc::MayShowBoxes() {
     if (InSendMessage())
+        return false;
+    // One box at a time: while a modal window runs (another trace's box, the
+    // repair, a dialog) the main window is disabled, and its answer comes
+    // first.
+    if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr && !main->IsWindowEnabled())
         return false;
     // A document without a view window has no window to wait for.
     bool hasWindow = false;

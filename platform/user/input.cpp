@@ -504,16 +504,31 @@ void NoteMouseElsewhere(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifier
     FollowDesktopModifiers(s.keys, modifiers, 0);
 }
 
+namespace {
+
+// The window that takes an activation meant for a top-level window: the
+// modal window over it while a modal window disabled it, as Windows hands it
+// on, so that the keys stay where the person answers; else the window.
+HWND ActivationTakerOf(HWND top) {
+    if (IsWindowEnabled(top))
+        return top;
+    const HWND modal = ModalWindowOver(top);
+    return modal ? modal : top;
+}
+
+}  // namespace
+
 HWND ActivateWindow(HWND hwnd, WORD how) {
     ThreadState& ts = CurrentThread();
     HWND old = ts.active;
-    if (hwnd == old)
-        return old;
     if (hwnd) {
         WindowPtr w = Find(hwnd);
         if (!w || w->IsChild() || w->messageOnly || !IsOwnedByCallingThread(*w))
             return old;
+        hwnd = ActivationTakerOf(hwnd);
     }
+    if (hwnd == old)
+        return old;
     ts.active = hwnd;
     if (old && Find(old)) {
         SendMessageW(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(hwnd));
@@ -698,6 +713,10 @@ HWND SetFocus(HWND hWnd) {
         return old;
     if (hWnd) {
         HWND top = TopLevelOf(hWnd);
+        // A window under a modal one takes no focus: the keys stay with the
+        // modal window.
+        if (ActivationTakerOf(top) != top)
+            return nullptr;
         if (top != ts.active)
             ActivateWindow(top, WA_ACTIVE);
         if (!Find(hWnd))
@@ -738,8 +757,9 @@ BOOL SetForegroundWindow(HWND hWnd) {
         return FALSE;
     HWND top = TopLevelOf(hWnd);
     RunOnWindowThread(top, [top] {
-        ActivateWindow(top, WA_ACTIVE);
-        ActivateWidget(top);
+        const HWND activated = ActivationTakerOf(top);
+        ActivateWindow(activated, WA_ACTIVE);
+        ActivateWidget(activated);
         return LRESULT{0};
     });
     return TRUE;

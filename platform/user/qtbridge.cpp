@@ -80,11 +80,16 @@ bool WakeAt(Clock::time_point deadline) {
     return true;
 }
 
-// Wakes a loop of Qt's own when the next layer timer it takes falls due.
+// Wakes a loop of Qt's own when the next layer timer it takes falls due; at
+// once when it is due already (its handling and the paint took longer than
+// its period), or the loop would sleep with it due until something else
+// came.
 void WakeForNextTimer() {
     const std::optional<Clock::time_point> due = NextTimerDueInQtLoop();
-    if (!due || !WakeAt(*due))
+    if (!due)
         WakeTimer().stop();
+    else if (!WakeAt(*due))
+        WakeTimer().start(0);
 }
 
 // Before a loop of Qt's own (a pop-up menu's, a drag's, a Qt dialog's exec)

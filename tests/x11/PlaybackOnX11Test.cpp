@@ -1,14 +1,18 @@
 // Playback worked by a person on an X server: with the time axis's context
-// menu open, the red cursor goes on moving on the screen and in the trace,
-// as the Video box's timer runs behind the menu, and the program answers
-// meanwhile.
+// menu or a menu of the menu bar open, the red cursor goes on moving on the
+// screen and in the trace, as the Video box's timer runs behind the menu,
+// also when each round of the program's loop takes longer than a step.
 #include "ProgramPerson.h"
 #include "X11Test.h"
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "app/CMainFrame.h"
@@ -107,8 +111,105 @@ int RedLineIn(const x11_test::Picture& curves) {
     return -1;
 }
 
-TEST_F(PlaybackOnX11, TheRedCursorGoesOnMovingWhileAContextMenuIsOpen) {
+// A busy machine: every quarter of a second a round of the program's loop
+// paints for 150 ms, longer than a playback step (a window of its own, which
+// changes nothing on the screen). The paint also notes R's time, so that the
+// person reads R without handing the program any work (which would itself
+// wake a loop that sleeps).
+struct BusyRounds {
+    static constexpr UINT_PTR kTimer = 1;
+    static constexpr UINT kEveryMs = 250;
+    static constexpr int kPaintMs = 150;
+    // R's time (ns, -1 without it) when the clock read `at`.
+    struct Sample {
+        std::int64_t r = -1;
+        std::chrono::steady_clock::time_point at;
+    };
+    COrvalenDoc* document = nullptr;
+    std::mutex lock;
+    Sample last;  // guarded by lock
+
+    Sample Last() {
+        std::lock_guard<std::mutex> guard(lock);
+        return last;
+    }
+};
+BusyRounds* g_busy = nullptr;
+
+LRESULT CALLBACK BusyWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        ::BeginPaint(hwnd, &paint);  // nothing drawn
+        std::this_thread::sleep_for(std::chrono::milliseconds(BusyRounds::kPaintMs));
+        {
+            const doc::Flag* r = g_busy->document->GetFlagList().GetCursor(doc::Cursor::Red);
+            std::lock_guard<std::mutex> guard(g_busy->lock);
+            g_busy->last = BusyRounds::Sample{r != nullptr ? r->GetTime() : -1, std::chrono::steady_clock::now()};
+        }
+        ::EndPaint(hwnd, &paint);
+        return 0;
+    }
+    default:
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+// The busy window, a pixel the main window owns; null when it could not be made.
+HWND MakeBusyWindow(HWND main) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &BusyWindowProc;
+        wc.lpszClassName = L"PlaybackOnX11Busy";
+        return ::RegisterClassExW(&wc) != 0;
+    }();
+    if (!registered)
+        return nullptr;
+    HWND busy = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"PlaybackOnX11Busy", L"",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, main, nullptr, nullptr, nullptr);
+    if (busy != nullptr && ::SetTimer(busy, BusyRounds::kTimer, BusyRounds::kEveryMs, nullptr) == 0) {
+        ::DestroyWindow(busy);
+        return nullptr;
+    }
+    return busy;
+}
+
+// A menu that runs a loop of Qt's own, opened by the person where the
+// program plays; false when it did not show.
+struct MenuCase {
+    const char* name;
+    std::function<bool(Person&, POINT timeAxis)> open;
+};
+
+const MenuCase kMenus[] = {
+    {"TheTimeAxissContextMenu",
+     [](Person& at, POINT timeAxis) {
+         at.RightClick(timeAxis);
+         return Person::Within(x11_test::kShowsWithinMs, [&] { return at.MenuShown(); });
+     }},
+    {"TheFileMenuOfTheMenuBar", [](Person& at, POINT) { return at.OpenMenu('f'); }},
+};
+
+class PlaybackBehindAMenuOnX11 : public PlaybackOnX11, public ::testing::WithParamInterface<MenuCase> {};
+
+// Playing past the camera's video, R moves a step each time the Video box's
+// timer falls due; with a menu open, the mouse still, it goes on so for
+// seconds, on the screen and in the trace, never ahead of the clock, though
+// rounds of the loop take longer than a step, and the menu stays open.
+TEST_P(PlaybackBehindAMenuOnX11, TheRedCursorGoesOnMovingBehindTheMenuWhenRoundsTakeLongerThanAStep) {
+    constexpr std::int64_t kStep = 100'000'000;       // ns R moves a playback step
+    constexpr std::int64_t kBehindMenu = 3'000'000'000;  // ns R is to move with the menu open
+    constexpr int kMovesWithinMs = 120'000;            // 30 steps at the worst a loaded machine gives
+    constexpr std::int64_t kPlayFrom = 12'000'000'000;  // ns into the trace, past the camera's video (its first 10 s)
     Program program;
+    BusyRounds busy;
+    g_busy = &busy;
+    HWND busyWindow = nullptr;
+    std::int64_t start = 0;
     const int code = x11_test::RunProgramWithPerson(
         [&](CMainFrame* frame) {
             program.document = OpenMaximised(frame);
@@ -119,11 +220,16 @@ TEST_F(PlaybackOnX11, TheRedCursorGoesOnMovingWhileAContextMenuIsOpen) {
             program.video = dynamic_cast<CVideoToolBox*>(frame->GetBox(kVideoToolBox));
             ASSERT_NE(program.video, nullptr);
             frame->ShowControlBar(program.video, TRUE, FALSE);
+            start = program.document->GetStartTime();
+            program.document->GetFlagList().PlaceCursor(doc::Cursor::Red, start + kPlayFrom);
+            NotifyToolBoxes(kFlagsToolBox, nullptr, false);
+            busy.document = program.document;
         },
         [&](Person& at) {
             const std::optional<POINT> play = PressPlay(at, program);
             ASSERT_TRUE(play) << "Play pressed: playing";
-
+            ASSERT_TRUE(at.OnUiThread([&] { busyWindow = MakeBusyWindow(at.Main()); }));
+            ASSERT_NE(busyWindow, nullptr);
             RECT curves{};
             POINT axis{};
             at.OnUiThread([&] {
@@ -132,27 +238,41 @@ TEST_F(PlaybackOnX11, TheRedCursorGoesOnMovingWhileAContextMenuIsOpen) {
                 const RECT timeAxis = PanelOnScreen(program, context.timeAxis->GetRect());
                 axis = POINT{(timeAxis.left + timeAxis.right) / 2, (timeAxis.top + timeAxis.bottom) / 2};
             });
-            at.RightClick(axis);
-            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] { return at.MenuShown(); }))
-                << "the time axis's context menu";
-            const int opened = RedLineIn(at.Capture(curves));
-            const std::optional<std::int64_t> first = TimeOfR(at, program);
-            ASSERT_TRUE(first) << "the program answers while the menu is open";
-            EXPECT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
-                const int now = RedLineIn(at.Capture(curves));
-                return now >= 0 && now > opened;
-            })) << "the red cursor moves on the screen behind the menu";
-            const std::optional<std::int64_t> later = TimeOfR(at, program);
-            ASSERT_TRUE(later);
-            EXPECT_GT(*later, *first) << "and in the trace";
-            EXPECT_TRUE(at.MenuShown()) << "with the menu still open";
+            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] { return busy.Last().r > start + kPlayFrom; }))
+                << "R moves while playing";
+
+            ASSERT_TRUE(GetParam().open(at, axis)) << "the menu shows";
+            const BusyRounds::Sample first = busy.Last();
+            const int lineAtFirst = RedLineIn(at.Capture(curves));
+            const bool moved =
+                Person::Within(kMovesWithinMs, [&] { return busy.Last().r >= first.r + kBehindMenu; });
+            const BusyRounds::Sample last = busy.Last();
+            const bool stillOpen = at.MenuShown();
+            const int lineAtLast = RedLineIn(at.Capture(curves));
+            const std::int64_t clock =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(last.at - first.at).count();
+            std::printf("behind the menu R moved %.3f s in %.3f s of the clock\n",
+                        static_cast<double>(last.r - first.r) / 1e9, static_cast<double>(clock) / 1e9);
+            EXPECT_TRUE(moved) << "R moved " << (last.r - first.r) / 1'000'000 << " ms behind the menu in "
+                               << clock / 1'000'000 << " ms";
+            EXPECT_LE(last.r - first.r, clock + kStep) << "R no faster than the clock";
+            EXPECT_TRUE(stillOpen) << "with the menu still open";
+            EXPECT_GT(lineAtLast, lineAtFirst) << "the red cursor moves on the screen behind the menu";
 
             at.Tap(Key::Escape);
             EXPECT_TRUE(Person::Within(x11_test::kClosesWithinMs, [&] { return !at.MenuShown(); }));
+            const std::int64_t afterMenu = busy.Last().r;
+            EXPECT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] { return busy.Last().r > afterMenu; }))
+                << "and on after it";
             at.Click(*play);  // stops playing
+            at.OnUiThread([&] { ::DestroyWindow(busyWindow); });
         });
+    g_busy = nullptr;
     EXPECT_EQ(code, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Menus, PlaybackBehindAMenuOnX11, ::testing::ValuesIn(kMenus),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A cursor's time (ns, -1 without it); none when the user-interface thread
 // did not answer in time.

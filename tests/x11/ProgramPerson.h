@@ -10,10 +10,12 @@
 #include "X11Test.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CMainFrame;
 class COrvalenDoc;
@@ -85,6 +87,7 @@ public:
         return Within(ms, [&] { return !Listed(title); });
     }
     std::optional<RECT> FrameOf(const std::wstring& title) { return screen_.ScreenRectOf(title); }
+    std::vector<std::uint64_t> WindowsTitled(const std::wstring& title) { return screen_.WindowsTitled(title); }
     RECT Screen() { return screen_.Screen(); }
 
     // Runs the task on the user-interface thread; false when it did not run in time.
@@ -125,6 +128,8 @@ protected:
     // A copy of the trace under another name beside it (a demonstration's
     // copy names the same video), opened: its document.
     COrvalenDoc* OpenCopy(const std::string& name);
+    // The folder the trace is in, which the test's other files may share.
+    const std::string& Folder() const { return folder_; }
 
 private:
     std::string name_;

@@ -200,6 +200,9 @@ protected:
     void TearDown() override {
         if (!folder_.empty())
             fs::remove_all(folder_);
+        // The program's person may have ended with a button held (a drag).
+        if (x11_test::Desktop::Available())
+            x11_test::Desktop().LetGoOfWhatIsHeld();
     }
 
     // The signal ends the program, which saved the flag and removed its socket.

@@ -123,6 +123,29 @@ void Desktop::Button(bool down, int button) {
     x_->Flush();
 }
 
+void Desktop::LetGoOfWhatIsHeld() {
+    if (!x_->display)
+        return;
+    Display* d = x_->display;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+        const unsigned int buttonMasks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+        for (unsigned int button = 1; button <= 5; ++button)
+            if (mask & buttonMasks[button - 1])
+                XTestFakeButtonEvent(d, button, False, CurrentTime);
+    }
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    for (int code = 8; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8)))
+            XTestFakeKeyEvent(d, static_cast<unsigned int>(code), False, CurrentTime);
+    x_->heldButtons.clear();
+    x_->heldKeys.clear();
+    x_->Flush();
+}
+
 void Desktop::Click(POINT screen) {
     MoveMouse(screen);
     Button(true);
@@ -242,6 +265,25 @@ std::optional<RECT> Desktop::ScreenRectOf(const std::wstring& title) {
         return RECT{x, y, x + attributes.width, y + attributes.height};
     }
     return std::nullopt;
+}
+
+std::vector<std::uint64_t> Desktop::WindowsTitled(const std::wstring& title) {
+    std::vector<std::uint64_t> titled;
+    if (!x_->display)
+        return titled;
+    Display* d = x_->display;
+    unsigned long count = 0;
+    const std::vector<unsigned char> list =
+        Property(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
+    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    for (unsigned long i = 0; i < count; ++i) {
+        ::Window client = 0;
+        std::memcpy(&client, list.data() + i * sizeof(long), sizeof client);
+        if (FromUtf8(Property(d, client, name, utf8)) == title)
+            titled.push_back(client);
+    }
+    return titled;
 }
 
 std::optional<std::wstring> Desktop::FocusedTitle() {

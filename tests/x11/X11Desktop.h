@@ -51,6 +51,10 @@ public:
     // Types the text (printable ASCII) on a US keyboard, Shift where a
     // character needs it.
     void Type(const std::string& text);
+    // Lets go of every button and key the server holds down, whoever pressed
+    // them: a person's process that ended with a button held (a drag) leaves
+    // it down for the next test.
+    void LetGoOfWhatIsHeld();
 
     Picture Capture(const RECT& screen);
     // The whole screen, in screen pixels.
@@ -58,6 +62,9 @@ public:
     // Where the server shows the top-level window of that title (its client
     // window, as the window manager keeps it), in screen pixels.
     std::optional<RECT> ScreenRectOf(const std::wstring& title);
+    // The top-level windows of that title the window manager keeps (the
+    // server's ids).
+    std::vector<std::uint64_t> WindowsTitled(const std::wstring& title);
     // The title of the top-level window that has the server's keyboard focus
     // (empty for a window without one); nothing when none of the clients the
     // window manager keeps has it.

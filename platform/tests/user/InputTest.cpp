@@ -5,6 +5,8 @@
 #include "platform/user/internal/input.h"
 #include "platform/user/simulate.h"
 
+#include <functional>
+
 namespace platform_input_test {
 
 using platform::MouseButton;
@@ -477,6 +479,52 @@ TEST_F(Input, TheDesktopActivatingTheDisabledOwnerOfAModalWindowActivatesThatWin
     EnableWindow(top, TRUE);
     DestroyWindow(modal);
     EXPECT_EQ(GetLastActivePopup(top), top);
+}
+
+// The program's own calls that would activate the disabled owner of a modal
+// window (another program's request bringing the main window forward, a
+// document window taking the focus) hand the activation to the modal window
+// instead, and the focus stays on its control, so that the keys stay where
+// the person answers; once the owner is enabled again, each activates it as
+// before, and so does one disabled with no modal window over it.
+TEST_F(Input, ActivatingTheDisabledOwnerOfAModalWindowLeavesTheKeysWithTheModalWindow) {
+    const struct {
+        const char* name;
+        std::function<void(HWND top, HWND child)> activate;
+    } routes[] = {
+        {"SetForegroundWindow", [](HWND top, HWND) { SetForegroundWindow(top); }},
+        {"SetActiveWindow", [](HWND top, HWND) { SetActiveWindow(top); }},
+        {"SetFocus", [](HWND, HWND child) { SetFocus(child); }},
+    };
+    MakeTree();
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        HWND modal = recording::Create(0, WS_POPUP | WS_VISIBLE, RECT{120, 120, 220, 180}, top);
+        HWND answer = recording::Create(0, WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 30}, modal, 2);
+        EnableWindow(top, FALSE);
+        SetFocus(answer);
+        ASSERT_EQ(GetActiveWindow(), modal);
+        recording::Log().clear();
+        route.activate(top, child);
+        EXPECT_EQ(GetActiveWindow(), modal);
+        EXPECT_EQ(GetFocus(), answer);
+        EXPECT_TRUE(recording::Records(top, {WM_ACTIVATE}).empty());
+        EXPECT_TRUE(recording::Records(child, {WM_SETFOCUS}).empty());
+
+        // The modal window ends: its owner is enabled and takes the activation.
+        EnableWindow(top, TRUE);
+        DestroyWindow(modal);
+        SetActiveWindow(nullptr);
+        route.activate(top, child);
+        EXPECT_EQ(GetActiveWindow(), top) << "enabled";
+
+        // Disabled with no modal window over it: activated as before.
+        SetActiveWindow(nullptr);
+        EnableWindow(top, FALSE);
+        route.activate(top, child);
+        EXPECT_EQ(GetActiveWindow(), top) << "no modal window over it";
+        EnableWindow(top, TRUE);
+    }
 }
 
 TEST_F(Input, SetCursorTakesTheClassCursorOrTheOneTheWindowSets) {

@@ -238,6 +238,42 @@ TEST_F(QtLoopSentMessages, ANestedQtLoopRunsTimersAndMessagesPostedToWindows) {
     }
 }
 
+// A timer whose handling takes longer than its period (a busy machine
+// painting playback's every step) is due again as soon as it was handled:
+// the loop takes it again at once rather than sleeping with it due until
+// something else wakes it.
+TEST_F(QtLoopSentMessages, ANestedQtLoopGoesOnWithATimerHandledSlowerThanItsPeriod) {
+    const HWND hwnd = recording::Create(0, 0, RECT{0, 0, 0, 0}, HWND_MESSAGE);
+    ASSERT_NE(hwnd, nullptr);
+    constexpr UINT_PTR kTimer = 9;
+    constexpr UINT kTimerMs = 30;
+    constexpr int kTicks = 5;
+    for (const LoopCase& c : kLoops) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> end;
+        bool inLoop = false;
+        int ticks = 0;  // while the loop ran
+        recording::SetHandler([&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_TIMER || w != kTimer)
+                return std::nullopt;
+            if (!inLoop)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * kTimerMs));
+            if (++ticks == kTicks && end)
+                end();
+            return 0;
+        });
+        ASSERT_NE(SetTimer(hwnd, kTimer, kTimerMs, nullptr), 0u);
+        inLoop = true;
+        c.run(end);  // ends by itself at its limit when the timer stops
+        inLoop = false;
+        end = nullptr;
+        KillTimer(hwnd, kTimer);
+        EXPECT_GE(ticks, kTicks) << "the loop ended at its limit";
+        recording::SetHandler(nullptr);
+    }
+}
+
 // A handler that throws while a menu's loop runs it ends the menu, and what
 // it threw comes out of the thread's own loop when it looks for messages
 // next, as if that loop had handled the message; until then the menu's loop
