@@ -369,6 +369,10 @@ void LengthenTheSeconds(std::vector<uint8_t>& bytes, int extraBytes) {
 
 TEST(AviRecordings, WhatTheChunksHoldDecidesWhereTheirHeadersOrTheIndexSayOtherwise) {
     MediaFolder folder;
+    // Rows whose shape needs no more than a few scenes, at a small size.
+    constexpr int kSmallFrames = 120;
+    constexpr int kSmallWidth = 176;
+    constexpr int kSmallHeight = 144;
     constexpr int kListedAsEmpty = 101;  // a P-frame packed with a B-frame, its placeholder after
     constexpr int kLengthened = 150;     // three packets, a P-frame and placeholders among them
     const struct {
@@ -395,6 +399,17 @@ TEST(AviRecordings, WhatTheChunksHoldDecidesWhereTheirHeadersOrTheIndexSayOtherw
         {{.name = "all-marked.avi", .openGroups = true, .keyFrameInterval = kKeyFrameInterval,
           .sceneFrames = kSceneFrames},
          MarkEveryChunkAsKeyFrame},
+        // A copy whose index marks every chunk but the intra ones as a key
+        // frame: P- and B-frames, placeholders and empty chunks.
+        {{.name = "marks-all-but-intra.avi", .frames = kSmallFrames, .copy = Copy::AsTheToolCopies,
+          .openGroups = true, .width = kSmallWidth, .height = kSmallHeight,
+          .keyFrameInterval = kKeyFrameInterval, .sceneFrames = kSceneFrames},
+         [](const std::string& path) { MarkKeyFramesBy(path, [](char type) { return type != 'I'; }); }},
+        // A copy whose index marks nothing as a key frame.
+        {{.name = "marks-nothing.avi", .frames = kSmallFrames, .copy = Copy::AsTheToolCopies,
+          .openGroups = true, .width = kSmallWidth, .height = kSmallHeight,
+          .keyFrameInterval = kKeyFrameInterval, .sceneFrames = kSceneFrames},
+         [](const std::string& path) { MarkKeyFramesBy(path, [](char) { return false; }); }},
         // A run of 256 seconds in the time stamps of three chunks' pictures.
         {{.name = "long-seconds.avi",
           .openGroups = true,
