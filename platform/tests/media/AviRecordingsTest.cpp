@@ -311,6 +311,21 @@ TEST(AviRecordings, EachFrameShowsAtItsOwnTimeAfterTheRecordingWasCopiedOrJoined
         // breaks the first B-frame after some key frames.
         {scenes({.name = "ten-joined.avi", .bFrames = 1, .parts = 10, .join = Join::ByTheTool}),
          MarksPlaceholderAsKeyFrame, "its index marks a placeholder as a key frame"},
+        // Two B-frames in a row in ten recordings joined: a part ends with a
+        // reference whose B-frames its encoder held and never wrote (FFmpeg
+        // gives out none of them), so that its time stamps, not the B-frames
+        // the stream has after it, tell its group.
+        {{.name = "ten-joined-two-b.avi", .parts = 10, .join = Join::ByTheTool, .keyFrameInterval = 50,
+          .sceneFrames = 9},
+         [](const std::string& path) {
+             constexpr int kPartFrames = 30;
+             const std::vector<int> given = DecodeTestFrameNumbers(path);
+             for (size_t i = 1; i < given.size(); ++i)
+                 if (given[i] % kPartFrames == kPartFrames - 1 && given[i] - given[i - 1] == 3)
+                     return true;
+             return false;
+         },
+         "FFmpeg gives a part's last frame right after the third before it"},
         // libxvid's own empty chunk at 23 (a frame it held with nothing to
         // write), frame 24 never recorded beside it.
         {scenes({.name = "lost-beside-held.avi", .frames = 60, .neverRecorded = NeverRecordedAt24}),
