@@ -107,19 +107,6 @@ inline void MarkEveryChunkAsKeyFrame(const std::string& path) {
     ForgeIndex(path, [&](size_t, char* entry) { entry[4] = static_cast<char>(entry[4] | kAviKeyFrame); });
 }
 
-// The index marks as key frames the video chunks keyFrame(first picture
-// type, or 0 for a chunk without one) holds for, and no others.
-template <class KeyFrame>
-void MarkKeyFramesBy(const std::string& path, KeyFrame&& keyFrame) {
-    const std::string bytes = ReadBytes(path);
-    const std::vector<AviChunk> chunks = AviVideoChunks(bytes);
-    ForgeIndex(path, [&](size_t chunk, char* entry) {
-        ASSERT_LT(chunk, chunks.size());
-        const bool key = keyFrame(FirstPictureType(bytes, chunks[chunk]));
-        entry[4] = static_cast<char>(key ? entry[4] | kAviKeyFrame : entry[4] & ~kAviKeyFrame);
-    });
-}
-
 // Cuts an AVI in the middle of its last B-frame (the index, written after
 // the chunks, goes too).
 inline void CutInsideTheLastBFrame(const std::string& path) {

@@ -22,6 +22,7 @@
 #include "AviFiles.h"
 #include "MediaFiles.h"
 #include "platform/media/internal/frame_timeline.h"
+#include "platform/media/testing/avi_index_marks.h"
 #include "platform/media/testing/video_copies.h"
 
 namespace platform_avi_recordings_test {
@@ -33,6 +34,7 @@ using platform::media::FrameTimeline;
 using platform::media::testing::CopyVideo;
 using platform::media::testing::DecodeTestFrameNumbers;
 using platform::media::testing::JoinVideos;
+using platform::media::testing::MarkAviKeyFrames;
 using platform::media::testing::ReadTestFrameNumber;
 
 constexpr int kRate = 25;  // frames a second: each frame's time exact in 100-ns units
@@ -419,12 +421,12 @@ TEST(AviRecordings, WhatTheChunksHoldDecidesWhereTheirHeadersOrTheIndexSayOtherw
         {{.name = "marks-all-but-intra.avi", .frames = kSmallFrames, .copy = Copy::AsTheToolCopies,
           .openGroups = true, .width = kSmallWidth, .height = kSmallHeight,
           .keyFrameInterval = kKeyFrameInterval, .sceneFrames = kSceneFrames},
-         [](const std::string& path) { MarkKeyFramesBy(path, [](char type) { return type != 'I'; }); }},
+         [](const std::string& path) { ASSERT_TRUE(MarkAviKeyFrames(path, [](char type) { return type != 'I'; })); }},
         // A copy whose index marks nothing as a key frame.
         {{.name = "marks-nothing.avi", .frames = kSmallFrames, .copy = Copy::AsTheToolCopies,
           .openGroups = true, .width = kSmallWidth, .height = kSmallHeight,
           .keyFrameInterval = kKeyFrameInterval, .sceneFrames = kSceneFrames},
-         [](const std::string& path) { MarkKeyFramesBy(path, [](char) { return false; }); }},
+         [](const std::string& path) { ASSERT_TRUE(MarkAviKeyFrames(path, [](char) { return false; })); }},
         // A run of 256 seconds in the time stamps of three chunks' pictures.
         {{.name = "long-seconds.avi",
           .openGroups = true,
