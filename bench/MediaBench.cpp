@@ -519,7 +519,9 @@ const std::string& HourWithMarks(const std::string& marks) {
     const std::string file = copy + "." + marks + ".avi";
     std::error_code failed;
     std::filesystem::copy_file(copy, file, std::filesystem::copy_options::overwrite_existing, failed);
-    const auto rule = [&marks](char type) { return marks == "intra" ? type == 'I' : marks == "all-but-intra" && type != 'I'; };
+    const auto rule = [&marks](char type) {
+        return marks == "intra" ? type == 'I' : marks == "all-but-intra" && type != 'I';
+    };
     if (!failed && platform::media::testing::MarkAviKeyFrames(file, rule))
         entry->second = file;
     return entry->second;
@@ -637,8 +639,8 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     for (const char* marks : {"all-but-intra", "nothing"})
         for (const bool warm : {true, false})
-            benchmark::RegisterBenchmark(("BM_JumpWithLyingIndex/" + std::string(marks) + (warm ? "/warm/" : "/cold/") +
-                                          bench::kXvidHourVideo.name)
+            benchmark::RegisterBenchmark(("BM_JumpWithLyingIndex/" + std::string(marks) +
+                                          (warm ? "/warm/" : "/cold/") + bench::kXvidHourVideo.name)
                                              .c_str(),
                                          BM_JumpWithLyingIndex, std::string(marks), warm)
                 ->Unit(benchmark::kMillisecond)

@@ -491,7 +491,8 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     // from the start, reading every chunk.
     int64_t target = slotted && !indexRead ? INT64_MIN : INT64_MAX;
     const KeyFrameJudge judge = KeyFrameJudgement();
-    const AVIndexEntry* last = target == INT64_MAX ? LastKeyFrameHeld(context->streams[index], avio_size(context->pb), judge) : nullptr;
+    const AVIndexEntry* last =
+        target == INT64_MAX ? LastKeyFrameHeld(context->streams[index], avio_size(context->pb), judge) : nullptr;
     if (last)
         target = last->timestamp;
     // A key frame the judge found may lie unmarked in this opening's index.
