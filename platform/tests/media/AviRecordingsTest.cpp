@@ -21,6 +21,7 @@
 
 #include "AviFiles.h"
 #include "MediaFiles.h"
+#include "TimelineFrames.h"
 #include "platform/media/internal/frame_timeline.h"
 #include "platform/media/testing/avi_index_marks.h"
 #include "platform/media/testing/video_copies.h"
@@ -35,15 +36,9 @@ using platform::media::testing::CopyVideo;
 using platform::media::testing::DecodeTestFrameNumbers;
 using platform::media::testing::JoinVideos;
 using platform::media::testing::MarkAviKeyFrames;
-using platform::media::testing::ReadTestFrameNumber;
 
 constexpr int kRate = 25;  // frames a second: each frame's time exact in 100-ns units
 constexpr LONGLONG kFrame = kSecond / kRate;
-
-int ShownNumber(const FrameTimeline& timeline) {
-    const auto& frame = timeline.Current();
-    return ReadTestFrameNumber(frame.pixels.get(), frame.width, frame.height);
-}
 
 // The frame a time names where the decode gives out the frames given: its
 // own, else the last one before it (the first before any).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MediaFiles.h"
+#include "TimelineFrames.h"
 #include "platform/media/internal/frame_timeline.h"
 #include "platform/media/testing/video_copies.h"
 
@@ -22,12 +23,6 @@ using namespace media_test;
 using platform::media::FrameTimeline;
 using platform::media::testing::CutVideo;
 using platform::media::testing::DecodeTestFrameNumbers;
-using platform::media::testing::ReadTestFrameNumber;
-
-int ShownNumber(const FrameTimeline& timeline) {
-    const auto& frame = timeline.Current();
-    return ReadTestFrameNumber(frame.pixels.get(), frame.width, frame.height);
-}
 
 TEST(CutMp4, ItsLastFramesReachedByAJumpShowThemselves) {
     MediaFolder folder;
