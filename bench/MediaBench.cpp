@@ -24,6 +24,7 @@
 #include "foundation/Releaser.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/mfreadwrite.h"
+#include "platform/media/testing/avi_index_marks.h"
 #include "platform/media/testing/decode_paths.h"
 #include "platform/win32/utf8.h"
 
@@ -506,6 +507,81 @@ void BM_OpenAvi(benchmark::State& state, const BenchVideo* video) {
     ReportMeanWall(state, "open_ms", ours, loop, opened);
 }
 
+// The hour's copy with its index forged (on first use, beside the copy):
+// marks "intra" marks the intra chunks alone, as a truthful index does;
+// "all-but-intra" every other chunk and none of them; "nothing" none.
+const std::string& HourWithMarks(const std::string& marks) {
+    static std::map<std::string, std::string> files;
+    auto [entry, added] = files.try_emplace(marks);
+    const std::string& copy = bench::BenchVideoFile(bench::kXvidHourVideo);
+    if (!added || copy.empty())
+        return entry->second;
+    const std::string file = copy + "." + marks + ".avi";
+    std::error_code failed;
+    std::filesystem::copy_file(copy, file, std::filesystem::copy_options::overwrite_existing, failed);
+    const auto rule = [&marks](char type) {
+        return marks == "intra" ? type == 'I' : marks == "all-but-intra" && type != 'I';
+    };
+    if (!failed && platform::media::testing::MarkAviKeyFrames(file, rule))
+        entry->second = file;
+    return entry->second;
+}
+
+// Far jumps (100-ns, each on a frame) across the hour, as a person places
+// the red cursor: half an hour in, back to the start, and on.
+constexpr int64_t kHourJumps[] = {18'000'000'000, 100'000'000,    27'002'000'000,
+                                  9'006'000'000,  35'400'000'000, 3'004'000'000};
+
+// A jump of the players' frame timeline to a far frame of the hour's copy
+// whose index lies (marks), against FFmpeg's own seek and decode to the same
+// frame on the copy whose index is truthful, in turns. Warm: both stay open
+// from jump to jump; cold: both are opened anew before each jump (untimed),
+// the file in the page cache. A jump that does not show the frame asked for
+// fails the benchmark. Counters: jump_ms, loop_ms (means, wall), ratio.
+void BM_JumpWithLyingIndex(benchmark::State& state, std::string marks, bool warm) {
+    const std::string& lying = HourWithMarks(marks);
+    const std::string& truthful = HourWithMarks("intra");
+    if (lying.empty() || truthful.empty()) {
+        state.SkipWithError("FFmpeg could not write the video");
+        return;
+    }
+    auto timeline = std::make_unique<platform::media::testing::TimelineStepper>();
+    auto loop = std::make_unique<platform::media::testing::DirectDecodeLoop>();
+    const auto open = [&] {
+        timeline = std::make_unique<platform::media::testing::TimelineStepper>();
+        loop = std::make_unique<platform::media::testing::DirectDecodeLoop>();
+        return timeline->Open(lying, bench::kPlaybackWindowWidth, bench::kPlaybackWindowHeight) &&
+               loop->Open(truthful);
+    };
+    if (!open()) {
+        state.SkipWithError("the video did not open");
+        return;
+    }
+    Tally ours;
+    Tally direct;
+    bool loopFirst = false;
+    int64_t jumps = 0;
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            const bool opened = open();
+            state.ResumeTiming();
+            if (!opened) {
+                state.SkipWithError("the video did not open");
+                return;
+            }
+        }
+        const int64_t time = kHourJumps[jumps % std::size(kHourJumps)];
+        if (!InTurns(state, loopFirst, ours, [&] { return timeline->ShowFrameAt(time); }, direct,
+                     [&] { return loop->DecodeFromKeyFrameTo(time); })) {
+            state.SkipWithError("a jump did not show its frame");
+            return;
+        }
+        ++jumps;
+    }
+    ReportMeanWall(state, "jump_ms", ours, direct, jumps);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -561,6 +637,15 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10)
         ->UseRealTime();
+    for (const char* marks : {"all-but-intra", "nothing"})
+        for (const bool warm : {true, false})
+            benchmark::RegisterBenchmark(("BM_JumpWithLyingIndex/" + std::string(marks) +
+                                          (warm ? "/warm/" : "/cold/") + bench::kXvidHourVideo.name)
+                                             .c_str(),
+                                         BM_JumpWithLyingIndex, std::string(marks), warm)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(12)
+                ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

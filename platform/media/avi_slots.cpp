@@ -232,7 +232,11 @@ std::vector<uint64_t> AviSlots::ReadPictures(int64_t slot, const Mpeg4Chunk& chu
             const bool sameRecording = previous && RecordingAt(previous->codedAt) == RecordingAt(slot);
             if (sameRecording && picture.timed && previous->timed)
                 picture.group = std::max<int64_t>(0, FramesBetween(previous->time, picture.time) - 1);
-            if (previous)
+            // The B-frames the stream has after the reference before are
+            // its group, unless this one starts another recording: the
+            // encoder of the one before never wrote the frames it held at
+            // its end, and the time stamps tell its group.
+            if (previous && sameRecording)
                 previous->groupRead = true;
         } else {
             picture.later = m_lastReference;

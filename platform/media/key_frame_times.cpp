@@ -28,8 +28,9 @@ bool HeldWhole(int64_t pos, int64_t size, int64_t fileSize) {
 const AVIndexEntry* LastKeyFrameHeld(const AVStream* stream, int64_t fileSize, const KeyFrameJudge& judge) {
     for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0; --i) {
         const AVIndexEntry* entry = avformat_index_get_entry(const_cast<AVStream*>(stream), i);
-        if (entry && (entry->flags & AVINDEX_KEYFRAME) && entry->timestamp != AV_NOPTS_VALUE && entry->pos >= 0 &&
-            HeldWhole(entry->pos, entry->size, fileSize) && (!judge || judge(*entry)))
+        // Judged, every chunk is a candidate: its mark tells nothing.
+        if (entry && (judge || (entry->flags & AVINDEX_KEYFRAME)) && entry->timestamp != AV_NOPTS_VALUE &&
+            entry->pos >= 0 && HeldWhole(entry->pos, entry->size, fileSize) && (!judge || judge(*entry)))
             return entry;
     }
     return nullptr;
@@ -51,19 +52,38 @@ void KeyFrameTimes::JudgeSeek(int64_t indexTime, bool after) const {
 }
 
 const AVIndexEntry* KeyFrameTimes::KeyEntry(int64_t time, int flags) const {
-    for (;;) {
+    if (!m_judge) {
         const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(m_stream, time, flags);
         if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
             return nullptr;
-        if (!m_judge || m_judged.contains(entry->pos))
-            return entry;
-        if (m_judge(*entry)) {
-            m_judged.insert(entry->pos);
-            return entry;
-        }
-        // Unmarked in the stream's index, so that the demuxer's seeks pass over it too.
-        av_add_index_entry(m_stream, entry->pos, entry->timestamp, entry->size, entry->min_distance, 0);
+        return entry;
     }
+    // Every entry from time on, the way flags looks, until a key frame.
+    const int step = (flags & AVSEEK_FLAG_BACKWARD) ? -1 : 1;
+    const int count = avformat_index_get_entries_count(m_stream);
+    for (int i = av_index_search_timestamp(m_stream, time, flags | AVSEEK_FLAG_ANY); i >= 0 && i < count;
+         i += step) {
+        if (JudgedKey(i))
+            return avformat_index_get_entry(m_stream, i);
+    }
+    return nullptr;
+}
+
+bool KeyFrameTimes::JudgedKey(int i) const {
+    const AVIndexEntry* entry = avformat_index_get_entry(m_stream, i);
+    if (!entry || entry->timestamp == AV_NOPTS_VALUE)
+        return false;
+    const auto judged = m_judged.find(entry->pos);
+    if (judged != m_judged.end())
+        return judged->second;
+    const bool key = m_judge(*entry);
+    m_judged.emplace(entry->pos, key);
+    // The stream's index says so too, so that the demuxer's seeks land
+    // where the judgement does. (The entry is changed in place.)
+    if (key != ((entry->flags & AVINDEX_KEYFRAME) != 0))
+        av_add_index_entry(m_stream, entry->pos, entry->timestamp, entry->size, entry->min_distance,
+                           key ? AVINDEX_KEYFRAME : 0);
+    return key;
 }
 
 void KeyFrameTimes::Learn(int64_t pos, int64_t indexTime, int64_t shown) {

@@ -490,11 +490,13 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     // From the last key frame the file holds; without an index read whole,
     // from the start, reading every chunk.
     int64_t target = slotted && !indexRead ? INT64_MIN : INT64_MAX;
-    if (const AVIndexEntry* last =
-            LastKeyFrameHeld(context->streams[index], avio_size(context->pb), KeyFrameJudgement());
-        last && target == INT64_MAX)
+    const KeyFrameJudge judge = KeyFrameJudgement();
+    const AVIndexEntry* last =
+        target == INT64_MAX ? LastKeyFrameHeld(context->streams[index], avio_size(context->pb), judge) : nullptr;
+    if (last)
         target = last->timestamp;
-    avformat_seek_file(context, index, INT64_MIN, target, target, 0);
+    // A key frame the judge found may lie unmarked in this opening's index.
+    avformat_seek_file(context, index, INT64_MIN, target, target, last && judge ? AVSEEK_FLAG_ANY : 0);
     const int64_t frameDuration =
         videoFormat.frameRateNumerator > 0
             ? av_rescale_q(1, AVRational{videoFormat.frameRateDenominator, videoFormat.frameRateNumerator}, timeBase)

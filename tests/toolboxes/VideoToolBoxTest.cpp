@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,7 +80,7 @@ public:
         *out = SUCCEEDED(positionResult) ? position : 0;
         return positionResult;
     }
-    HRESULT Repaint() override { return S_OK; }
+    HRESULT Repaint() override { return framePainted ? S_OK : S_FALSE; }
     HRESULT Resize(int, int) override { return S_OK; }
     ULONG Release() override {
         delete this;
@@ -96,6 +97,7 @@ public:
     int state = VIDEO_PLAYER_NO_FILE;
     LONGLONG position = 0;  // 100-ns
     HRESULT positionResult = S_OK;
+    bool framePainted = true;  // the window holds a frame of the open file
 };
 
 CVideoPlayer* MakeFakePlayer(HWND) { return new FakePlayer; }
@@ -750,6 +752,87 @@ TEST_F(VideoBox, WithoutMediaFoundationThePlaceholderSaysSoAndPlayStaysOff) {
     GraphEx_Init();
 }
 
+// A player that looks for a frame for long (opening a file or seeking):
+// after a moment the placeholder takes the old picture's place and says so,
+// until the player shows the frame; a short search shows no sign, and
+// playing is no search.
+TEST_F(VideoBox, ALongSearchForTheFrameShowsASignUntilTheFrameShows) {
+    MakeTrace();
+    MakeBox();
+    PlaceRed(kSecond + 250 * kMs);
+    box->UpdateVideoList(false);
+    FakePlayer& player = Player();
+    CVideoStatic& video = box->GetVideoWindow();
+    const auto event = [&](int state) {
+        player.state = state;
+        video.SendMessage(GetVideoPlayerEventMessage(), 0, 0);
+        video.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        test::PumpMessages();
+    };
+    // Pumps until the sign shows (or 10 s pass).
+    const auto awaitSign = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!video.TellsSearch() && std::chrono::steady_clock::now() < until) {
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        video.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        test::PumpMessages();
+        return video.TellsSearch();
+    };
+    // The placeholder's pixels other than its own colour: the sign's letters.
+    const auto letters = [&] {
+        box->GetPlaceholder().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        CRect area;
+        box->GetPlaceholder().GetClientRect(&area);
+        int count = 0;
+        for (int y = 0; y < area.Height(); ++y)
+            for (int x = 0; x < area.Width(); ++x)
+                count += platform::GetWindowPixel(box->GetPlaceholder().m_hWnd, x, y) != ::GetSysColor(COLOR_BTNSHADOW);
+        return count;
+    };
+
+    player.open = true;
+    for (const int searching : {VIDEO_PLAYER_OPENING, VIDEO_PLAYER_SEEKING}) {
+        SCOPED_TRACE(searching);
+        event(VIDEO_PLAYER_PAUSED);
+        EXPECT_FALSE(box->GetPlaceholder().IsWindowVisible()) << "the frame shows";
+        event(searching);
+        EXPECT_FALSE(box->GetPlaceholder().IsWindowVisible()) << "no sign at once";
+        ASSERT_TRUE(awaitSign());
+        EXPECT_TRUE(box->GetPlaceholder().IsWindowVisible());
+        EXPECT_GT(letters(), 100);
+        views_test::SaveWindowPicture(*box, "video-box-searching.png", true);
+        event(VIDEO_PLAYER_PAUSED);
+        EXPECT_FALSE(video.TellsSearch());
+        EXPECT_FALSE(box->GetPlaceholder().IsWindowVisible()) << "the frame found";
+    }
+    // Playing, or no file open, is no search.
+    for (const int state : {VIDEO_PLAYER_PLAYING, VIDEO_PLAYER_ENDED}) {
+        event(state);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * CVideoStatic::kSearchSignMs);
+        while (std::chrono::steady_clock::now() < until) {
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(video.TellsSearch()) << state;
+    }
+    // A search that ends before the sign's moment leaves it out, and the
+    // next search waits its own moment.
+    event(VIDEO_PLAYER_SEEKING);
+    event(VIDEO_PLAYER_PAUSED);
+    event(VIDEO_PLAYER_SEEKING);
+    EXPECT_FALSE(video.TellsSearch());
+    ASSERT_TRUE(awaitSign());
+    // A file whose first frame is not drawn yet shows the placeholder, the
+    // sign gone with the search.
+    player.framePainted = false;
+    event(VIDEO_PLAYER_PAUSED);
+    EXPECT_FALSE(video.TellsSearch());
+    EXPECT_TRUE(box->GetPlaceholder().IsWindowVisible());
+    EXPECT_EQ(letters(), 0);
+}
+
 // --- The program's players ---------------------------------------------------------------------
 
 class VideoBoxPlayers : public VideoBox {
@@ -1032,6 +1115,74 @@ TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameAndTheFirstFrameShownIsTheCurs
         PlaceRed(Stamp(frame));
         box->UpdateVideoList(false);
         EXPECT_TRUE(Shows(frame)) << std::hex << MiddleColour();
+    }
+}
+
+// R on a frame, then where the trace has no video (the player closes its
+// file, the placeholder shows), then back on another frame: the first
+// picture seen after that is R's own frame, never the one shown before,
+// with either player. A paint at once, before the player has a frame, shows
+// the placeholder.
+TEST_F(VideoBoxPlayers, TheFirstPictureAfterTheCursorComesBackIntoTheVideoIsItsOwn) {
+    media_test::TestVideoOptions options;
+    options.frames = 30;
+    options.framesPerSecond = kRate;
+    options.keyFrameInterval = 10;
+    options.firstFrameTenths = 0;
+    std::string error;
+    ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / "back.mkv").string(), options, &error)) << error;
+    Block block;
+    for (int i = 0; i < options.frames; ++i) {
+        block.frames.push_back({1, static_cast<double>(i) / kRate});
+        block.stamps.push_back(Stamp(i));
+    }
+    block.frames.push_back({1, 0});
+    block.stamps.push_back(Stamp(options.frames) | DM::kGapFlag);
+    WriteVideoTrace("<VideoFileList><File>back.mkv</File></VideoFileList>", {block});
+    constexpr int kBefore = 28;
+    constexpr int kBack = 13;
+    constexpr std::uint32_t kPlaceholderSeen = 0xFF000000;  // no pixel of a picture
+    // What a person sees in the middle of the picture.
+    const auto seen = [&] { return box->GetPlaceholder().IsWindowVisible() ? kPlaceholderSeen : MiddleColour(); };
+    const auto isFrame = [](std::uint32_t colour, int frame) {
+        return colour != kPlaceholderSeen && media_test::ColourNear(colour, platform::media::testing::TestFrameColour(frame));
+    };
+    for (const int setting : {0, 7}) {
+        SCOPED_TRACE(setting == 7 ? "media session" : "media engine");
+        application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", setting);
+        MakeBox(CSize(420, 360));
+        PlaceRed(Stamp(kBefore));
+        box->UpdateVideoList(false);
+        ASSERT_TRUE(Shows(kBefore));
+        PlaceRed(Stamp(options.frames) + 10 * kMs);
+        box->UpdateVideoList(false);
+        box->GetVideoWindow().UpdateWindow();
+        test::PumpMessages();
+        EXPECT_FALSE(box->GetPlayer()->IsOpen());
+        EXPECT_EQ(seen(), kPlaceholderSeen);
+
+        PlaceRed(Stamp(kBack));
+        box->UpdateVideoList(false);
+        box->GetVideoWindow().UpdateWindow();
+        EXPECT_EQ(seen(), kPlaceholderSeen) << "painted before the player has a frame: " << std::hex << seen();
+        std::optional<std::uint32_t> firstPicture;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::uint32_t now = seen();
+            if (now != kPlaceholderSeen && !firstPicture)
+                firstPicture = now;
+            if (isFrame(now, kBack))
+                break;
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(firstPicture.has_value());
+        EXPECT_TRUE(isFrame(*firstPicture, kBack)) << "the first picture seen: " << std::hex << *firstPicture;
+        box->DestroyWindow();
+        box.reset();
+        frame->DestroyWindow();
+        frame = nullptr;
+        test::PumpMessages();
     }
 }
 

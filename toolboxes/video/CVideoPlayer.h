@@ -44,7 +44,10 @@ public:
     // frame has the time offset (100-ns); otherwise in the player's own.
     virtual HRESULT Seek(LONGLONG position, bool relative, LONGLONG offset) = 0;
     virtual HRESULT GetPosition(LONGLONG* position, bool relative, LONGLONG offset) = 0;
-    // Redraws the current frame into the window; only while the player is open.
+    // Redraws the current frame into the window; only while the player is
+    // open. S_OK once the window holds a frame of the open file (drawn now
+    // or before), S_FALSE while the player has drawn none of it yet (the
+    // window still holds what was drawn into it last, of another file or none).
     virtual HRESULT Repaint() = 0;
     // The window's client size changed (pixels).
     virtual HRESULT Resize(int cx, int cy) = 0;

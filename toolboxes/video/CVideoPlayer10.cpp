@@ -91,6 +91,7 @@ HRESULT CVideoPlayer10::OpenFile(LPCWSTR path) {
     const HRESULT hr = m_engine->SetSource(url);
     SysFreeString(url);
     m_failures.Opening(path);
+    m_framePainted = false;
     m_pendingPlay = false;
     m_pendingSeek.reset();
     m_state = SUCCEEDED(hr) ? VIDEO_PLAYER_OPENING : VIDEO_PLAYER_NO_FILE;
@@ -135,6 +136,7 @@ HRESULT CVideoPlayer10::Stop() {
     if (!m_engine)
         return E_UNEXPECTED;
     m_state = VIDEO_PLAYER_NO_FILE;
+    m_framePainted = false;
     m_engine->SetSource(nullptr);
     return S_OK;
 }
@@ -276,10 +278,12 @@ HRESULT CVideoPlayer10::Repaint() {
     if (m_engine->OnVideoStreamTick(&due) == S_OK) {
         RECT client{};
         GetClientRect(m_videoWindow, &client);
-        m_engine->TransferVideoFrame(nullptr, nullptr, &client, nullptr);
-        LogMessage(CAT_VIDEO, L"Frame of %.4f s painted", HundredNsToSeconds(due));
+        if (SUCCEEDED(m_engine->TransferVideoFrame(nullptr, nullptr, &client, nullptr))) {
+            m_framePainted = true;
+            LogMessage(CAT_VIDEO, L"Frame of %.4f s painted", HundredNsToSeconds(due));
+        }
     }
-    return S_OK;
+    return m_framePainted ? S_OK : S_FALSE;
 }
 
 HRESULT CVideoPlayer10::Resize(int cx, int cy) {

@@ -72,5 +72,6 @@ private:
     std::optional<PendingSeek> m_pendingSeek;
     bool m_pendingPlay = false;
     IMFMediaEngineEx* m_engine = nullptr;  // referenced
+    bool m_framePainted = false;  // a frame of the file opened last was drawn into the window
     VideoFileFailureLog m_failures;
 };

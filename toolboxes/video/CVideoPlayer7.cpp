@@ -385,13 +385,14 @@ HRESULT CVideoPlayer7::GetPosition(LONGLONG* position, bool relative, LONGLONG o
 
 HRESULT CVideoPlayer7::Repaint() {
     if (!m_display)
-        return S_OK;
+        return S_FALSE;
     if (m_state == VIDEO_PLAYER_FRAME_SHOWN || m_state == VIDEO_PLAYER_PAUSED) {
         LONGLONG position = 0;
         if (SUCCEEDED(GetPosition(&position, false, 0)))
             StartSession(0.0f, position);
     }
-    return m_display->RepaintVideo();
+    // The display draws the session's current frame, and fails without one.
+    return SUCCEEDED(m_display->RepaintVideo()) ? S_OK : S_FALSE;
 }
 
 HRESULT CVideoPlayer7::Resize(int cx, int cy) {

@@ -1,5 +1,7 @@
 #include "toolboxes/video/CVideoStatic.h"
 
+#include <utility>
+
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/shell/objbase.h"
@@ -24,6 +26,7 @@ BEGIN_MESSAGE_MAP(CVideoStatic, CStatic)
     ON_WM_PAINT()
     ON_WM_SIZE()
     ON_WM_ERASEBKGND()
+    ON_WM_TIMER()
     ON_REGISTERED_MESSAGE(g_playerEvent, OnPlayerEvent)
 END_MESSAGE_MAP()
 
@@ -84,22 +87,67 @@ void CVideoStatic::OnPaint() {
         PaintPlaceholder(dc);
         return;
     }
-    // The player draws the frame itself; without a file the placeholder shows.
-    const bool open = m_player != nullptr && m_player->IsOpen();
-    if (m_placeholder->GetSafeHwnd() != nullptr)
-        m_placeholder->ShowWindow(open ? SW_HIDE : SW_SHOWNA);
-    if (open)
-        m_player->Repaint();
+    // The player draws the frame itself. The placeholder shows until it drew
+    // one of the open file, and while it tells of a long search: never a
+    // picture of another file or another time in the meantime.
+    const bool framed = m_player != nullptr && m_player->IsOpen() && m_player->Repaint() == S_OK;
+    FollowSearch();
+    if (m_placeholder->GetSafeHwnd() != nullptr) {
+        m_placeholder->SetMessage(m_searchTold ? LoadText(IDS_VIDEO_SEARCHING) : CString());
+        m_placeholder->ShowWindow(framed && !m_searchTold ? SW_HIDE : SW_SHOWNA);
+    }
+}
+
+bool CVideoStatic::PlayerSearches() const {
+    if (m_player == nullptr || !m_player->IsOpen())
+        return false;
+    const int state = m_player->GetState();
+    return state == VIDEO_PLAYER_OPENING || state == VIDEO_PLAYER_SEEKING;
+}
+
+void CVideoStatic::FollowSearch() {
+    if (PlayerSearches()) {
+        if (m_searchTimer == 0 && !m_searchTold)
+            m_searchTimer = SetTimer(kSearchTimer, kSearchSignMs, nullptr);
+        return;
+    }
+    if (m_searchTimer != 0)
+        KillTimer(m_searchTimer);
+    m_searchTimer = 0;
+    if (std::exchange(m_searchTold, false))
+        Invalidate();  // the frame found takes the sign's place
+}
+
+void CVideoStatic::OnTimer(UINT_PTR id) {
+    if (id != kSearchTimer) {
+        CStatic::OnTimer(id);
+        return;
+    }
+    KillTimer(m_searchTimer);
+    m_searchTimer = 0;
+    if (PlayerSearches()) {
+        m_searchTold = true;
+        Invalidate();
+    }
+}
+
+void CVideoStatic::SetMessage(const CString& message) {
+    if (message == m_message)
+        return;
+    m_message = message;
+    Invalidate();
 }
 
 void CVideoStatic::PaintPlaceholder(CDC& dc) {
     CRect client;
     GetClientRect(&client);
     dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNSHADOW));
-    if (GraphEx_IsMediaFoundationUsable())
-        return;
     const CString text =
-        LoadText(IsWindowsVersionOrGreater(6, 1, 0) ? IDS_VIDEO_NO_PLAYBACK : IDS_VIDEO_NEEDS_WINDOWS_7);
+        GraphEx_IsMediaFoundationUsable()
+            ? m_message
+            : LoadText(IsWindowsVersionOrGreater(6, 1, 0) ? IDS_VIDEO_NO_PLAYBACK : IDS_VIDEO_NEEDS_WINDOWS_7);
+    if (text.IsEmpty())
+        return;
     CFont* previous = dc.SelectObject(GraphEx_GetUIFont());
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(::GetSysColor(COLOR_3DDKSHADOW));
@@ -125,5 +173,6 @@ BOOL CVideoStatic::OnEraseBkgnd(CDC*) { return TRUE; }
 LRESULT CVideoStatic::OnPlayerEvent(WPARAM wParam, LPARAM lParam) {
     if (m_player != nullptr)
         m_player->OnPlayerEvent(wParam, lParam);
+    FollowSearch();
     return 0;
 }

@@ -121,7 +121,8 @@ private:
         // A reference: the B-frames the encoder held before it (its group),
         // as many as its time stamp tells (-1 where the reference before it
         // is not known); those the stream has after it, all read once the
-        // next reference was. Group chooses.
+        // next reference of its recording was (the last of a recording
+        // ends it with those its encoder never wrote). Group chooses.
         int64_t group = -1;
         int64_t bFramesAfter = 0;
         bool groupRead = false;

@@ -7,15 +7,17 @@
 // index time as the key frame learnt last (at first the file's first frame
 // from the first key frame). A key frame whose packet lies beyond the end of
 // a file cut short is none. Where a muxer's marks cannot be trusted (MPEG-4
-// in AVI), each key frame is judged by its packet's own bytes before it is
-// first used. Times here are in the stream's own units.
+// in AVI), they are no more than that: every packet the index lists is a
+// candidate, judged by its own bytes before it is first used, so that an
+// index that marks none or only the wrong ones still finds its key frames.
+// Times here are in the stream's own units.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
+#include <unordered_map>
 
 struct AVIndexEntry;
 struct AVStream;
@@ -29,26 +31,26 @@ struct IndexedKeyFrame {
     int64_t indexTime = 0;
 };
 
-// Whether a key frame the index marks is one, told by its packet's own
-// bytes where the marks cannot be trusted (null: by its mark).
+// Whether a packet the index lists is a key frame, told by its own bytes
+// where the marks cannot be trusted (null: by its mark).
 using KeyFrameJudge = std::function<bool(const AVIndexEntry& entry)>;
 
-// The index's last key frame whose packet the file holds whole (and the
-// judge holds for one): the last one listed, unless the file was cut short
-// after its index was written (fileSize -1: unknown).
+// The index's last key frame whose packet the file holds whole: the last one
+// marked (with a judge: the last packet it holds for one), unless the file
+// was cut short after its index was written (fileSize -1: unknown).
 const AVIndexEntry* LastKeyFrameHeld(const AVStream* stream, int64_t fileSize, const KeyFrameJudge& judge = {});
 
 class KeyFrameTimes {
 public:
     // The index's key frames are shown at their index time plus offset
     // until one is learnt; the file holds fileSize bytes (-1: unknown).
-    // Each key frame is judged before it is first given out (or sought):
-    // one the judge does not hold for one loses its mark in the stream's
-    // index.
+    // With a judge, each packet is judged when a search first passes it,
+    // and the stream's index marks those it holds for key frames and no
+    // others.
     void Reset(AVStream* stream, int64_t offset, int64_t fileSize = -1, KeyFrameJudge judge = {});
-    // Before a seek of the stream's demuxer to indexTime: the key frame it
-    // lands on, at or before indexTime (after: at or after it), is judged
-    // first, and those not held for one before it lose their marks.
+    // Before a seek of the stream's demuxer to indexTime: the packets from
+    // there back (after: on) to a key frame are judged, so that the seek
+    // lands on that one.
     void JudgeSeek(int64_t indexTime, bool after) const;
     // The key frame at file position pos, listed at indexTime, is shown at shown.
     void Learn(int64_t pos, int64_t indexTime, int64_t shown);
@@ -63,6 +65,8 @@ private:
     // The key frame listed at or before time (flags AVSEEK_FLAG_BACKWARD),
     // or at or after it (0), judged; null when the index lists none there.
     const AVIndexEntry* KeyEntry(int64_t time, int flags) const;
+    // Whether the index's i-th packet is a key frame, by the judge.
+    bool JudgedKey(int i) const;
 
     AVStream* m_stream = nullptr;
     int64_t m_fileSize = -1;
@@ -70,10 +74,10 @@ private:
     int64_t m_lowestOffset = 0;  // of all learnt and taken: how far past t an index time may lie
     std::map<int64_t, int64_t> m_learnt;  // file position -> shown less index time
     KeyFrameJudge m_judge;
-    // The file positions of the key frames judged to be ones. Judging reads
-    // the file, and unmarks in the stream's index: the callers' lock
-    // guards both.
-    mutable std::set<int64_t> m_judged;
+    // The packets judged, by file position: a key frame or not. Judging
+    // reads the file and marks the stream's index: the callers' lock guards
+    // both.
+    mutable std::unordered_map<int64_t, bool> m_judged;
 };
 
 }  // namespace platform::media

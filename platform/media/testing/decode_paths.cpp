@@ -139,7 +139,10 @@ int64_t DirectDecodeLoop::DecodeAll(const ConvertedFrame& each) {
     Impl& d = *m_impl;
     if (!d.codec)
         return -1;
-    if (avformat_seek_file(d.format, d.index, INT64_MIN, INT64_MIN, INT64_MAX, 0) < 0)
+    // From the file's first packet, whatever its index marks (as FFmpeg's
+    // tool reads a file): a seek to the first key frame would land on the
+    // first packet marked as one.
+    if (avformat_seek_file(d.format, d.index, INT64_MIN, INT64_MIN, INT64_MAX, AVSEEK_FLAG_ANY) < 0)
         return -1;
     avcodec_flush_buffers(d.codec);
     int64_t converted = 0;

@@ -1,7 +1,9 @@
 #include "platform/media/testing/video_copies.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "platform/media/testing/bframe_unpacking.h"
 
@@ -91,7 +93,60 @@ bool CopyPackets(Copier& c, std::string* error) {
     return true;
 }
 
+// The packets from start to end (AV_TIME_BASE units on the input's clock,
+// which starts at its first time stamp), as the tool copies with an output's
+// start and end: each stream from its first key frame shown at or after
+// start until its first packet decoded at or after end, its clock less start.
+bool CopyPacketsBetween(Copier& c, int64_t start, int64_t end, std::string* error) {
+    const int64_t offset = c.input->start_time != AV_NOPTS_VALUE ? -c.input->start_time : 0;
+    std::vector<bool> started(c.input->nb_streams, false);
+    std::vector<bool> ended(c.input->nb_streams, false);
+    while (av_read_frame(c.input, c.packet) >= 0) {
+        const int index = c.packet->stream_index;
+        const AVRational base = c.input->streams[index]->time_base;
+        const int64_t shift = av_rescale_q(offset, AV_TIME_BASE_Q, base);
+        AVPacket& p = *c.packet;
+        if (p.pts != AV_NOPTS_VALUE)
+            p.pts += shift;
+        if (p.dts != AV_NOPTS_VALUE)
+            p.dts += shift;
+        const int64_t decoded = p.dts != AV_NOPTS_VALUE ? av_rescale_q(p.dts, base, AV_TIME_BASE_Q) : INT64_MIN;
+        const bool before = !started[index] && (!(p.flags & AV_PKT_FLAG_KEY) || p.pts == AV_NOPTS_VALUE ||
+                                                p.pts < av_rescale_q(start, AV_TIME_BASE_Q, base));
+        ended[index] = ended[index] || (!before && decoded >= end);
+        if (before || ended[index]) {
+            av_packet_unref(c.packet);
+            continue;
+        }
+        started[index] = true;
+        const int64_t startHere = av_rescale_q(start, AV_TIME_BASE_Q, base);
+        if (p.pts != AV_NOPTS_VALUE)
+            p.pts -= startHere;
+        if (p.dts != AV_NOPTS_VALUE)
+            p.dts -= startHere;
+        av_packet_rescale_ts(c.packet, base, c.output->streams[index]->time_base);
+        p.pos = -1;
+        const bool written = av_interleaved_write_frame(c.output, c.packet) >= 0;
+        av_packet_unref(c.packet);
+        if (!written)
+            return Fail(error, "the container refused a packet");
+    }
+    if (av_write_trailer(c.output) < 0)
+        return Fail(error, "finishing failed");
+    return true;
+}
+
 }  // namespace
+
+bool CutVideo(const std::string& from, const std::string& to, double start, double end, std::string* error) {
+    Copier c;
+    if (!c.packet)
+        return Fail(error, "out of memory");
+    if (!OpenInput(c, from, nullptr, nullptr))
+        return Fail(error, "cannot read the video");
+    return OpenOutput(c, to, false, error) &&
+           CopyPacketsBetween(c, std::llround(start * AV_TIME_BASE), std::llround(end * AV_TIME_BASE), error);
+}
 
 bool CopyVideo(const std::string& from, const std::string& to, bool unpackBFrames, std::string* error) {
     Copier c;

@@ -16,6 +16,12 @@ namespace platform::media::testing {
 bool CopyVideo(const std::string& from, const std::string& to, bool unpackBFrames = false,
                std::string* error = nullptr);
 
+// "ffmpeg -i from -ss start -to end -c copy to" (seconds): from the first
+// key frame shown at or after start, up to the packets decoded from end on,
+// the clock starting at start.
+bool CutVideo(const std::string& from, const std::string& to, double start, double end,
+              std::string* error = nullptr);
+
 // "ffmpeg -f concat -i <a list of parts> -c copy to".
 bool JoinVideos(const std::vector<std::string>& parts, const std::string& to, std::string* error = nullptr);
 

@@ -21,7 +21,9 @@
 
 #include "AviFiles.h"
 #include "MediaFiles.h"
+#include "TimelineFrames.h"
 #include "platform/media/internal/frame_timeline.h"
+#include "platform/media/testing/avi_index_marks.h"
 #include "platform/media/testing/video_copies.h"
 
 namespace platform_avi_recordings_test {
@@ -33,15 +35,10 @@ using platform::media::FrameTimeline;
 using platform::media::testing::CopyVideo;
 using platform::media::testing::DecodeTestFrameNumbers;
 using platform::media::testing::JoinVideos;
-using platform::media::testing::ReadTestFrameNumber;
+using platform::media::testing::MarkAviKeyFrames;
 
 constexpr int kRate = 25;  // frames a second: each frame's time exact in 100-ns units
 constexpr LONGLONG kFrame = kSecond / kRate;
-
-int ShownNumber(const FrameTimeline& timeline) {
-    const auto& frame = timeline.Current();
-    return ReadTestFrameNumber(frame.pixels.get(), frame.width, frame.height);
-}
 
 // The frame a time names where the decode gives out the frames given: its
 // own, else the last one before it (the first before any).
@@ -311,6 +308,21 @@ TEST(AviRecordings, EachFrameShowsAtItsOwnTimeAfterTheRecordingWasCopiedOrJoined
         // breaks the first B-frame after some key frames.
         {scenes({.name = "ten-joined.avi", .bFrames = 1, .parts = 10, .join = Join::ByTheTool}),
          MarksPlaceholderAsKeyFrame, "its index marks a placeholder as a key frame"},
+        // Two B-frames in a row in ten recordings joined: a part ends with a
+        // reference whose B-frames its encoder held and never wrote (FFmpeg
+        // gives out none of them), so that its time stamps, not the B-frames
+        // the stream has after it, tell its group.
+        {{.name = "ten-joined-two-b.avi", .parts = 10, .join = Join::ByTheTool, .keyFrameInterval = 50,
+          .sceneFrames = 9},
+         [](const std::string& path) {
+             constexpr int kPartFrames = 30;
+             const std::vector<int> given = DecodeTestFrameNumbers(path);
+             for (size_t i = 1; i < given.size(); ++i)
+                 if (given[i] % kPartFrames == kPartFrames - 1 && given[i] - given[i - 1] == 3)
+                     return true;
+             return false;
+         },
+         "FFmpeg gives a part's last frame right after the third before it"},
         // libxvid's own empty chunk at 23 (a frame it held with nothing to
         // write), frame 24 never recorded beside it.
         {scenes({.name = "lost-beside-held.avi", .frames = 60, .neverRecorded = NeverRecordedAt24}),
@@ -369,6 +381,10 @@ void LengthenTheSeconds(std::vector<uint8_t>& bytes, int extraBytes) {
 
 TEST(AviRecordings, WhatTheChunksHoldDecidesWhereTheirHeadersOrTheIndexSayOtherwise) {
     MediaFolder folder;
+    // Rows whose shape needs no more than a few scenes, at a small size.
+    constexpr int kSmallFrames = 120;
+    constexpr int kSmallWidth = 176;
+    constexpr int kSmallHeight = 144;
     constexpr int kListedAsEmpty = 101;  // a P-frame packed with a B-frame, its placeholder after
     constexpr int kLengthened = 150;     // three packets, a P-frame and placeholders among them
     const struct {
@@ -395,6 +411,17 @@ TEST(AviRecordings, WhatTheChunksHoldDecidesWhereTheirHeadersOrTheIndexSayOtherw
         {{.name = "all-marked.avi", .openGroups = true, .keyFrameInterval = kKeyFrameInterval,
           .sceneFrames = kSceneFrames},
          MarkEveryChunkAsKeyFrame},
+        // A copy whose index marks every chunk but the intra ones as a key
+        // frame: P- and B-frames, placeholders and empty chunks.
+        {{.name = "marks-all-but-intra.avi", .frames = kSmallFrames, .copy = Copy::AsTheToolCopies,
+          .openGroups = true, .width = kSmallWidth, .height = kSmallHeight,
+          .keyFrameInterval = kKeyFrameInterval, .sceneFrames = kSceneFrames},
+         [](const std::string& path) { ASSERT_TRUE(MarkAviKeyFrames(path, [](char type) { return type != 'I'; })); }},
+        // A copy whose index marks nothing as a key frame.
+        {{.name = "marks-nothing.avi", .frames = kSmallFrames, .copy = Copy::AsTheToolCopies,
+          .openGroups = true, .width = kSmallWidth, .height = kSmallHeight,
+          .keyFrameInterval = kKeyFrameInterval, .sceneFrames = kSceneFrames},
+         [](const std::string& path) { ASSERT_TRUE(MarkAviKeyFrames(path, [](char) { return false; })); }},
         // A run of 256 seconds in the time stamps of three chunks' pictures.
         {{.name = "long-seconds.avi",
           .openGroups = true,
