@@ -179,6 +179,9 @@ void ReportLostWork(bool saveUnderWay) {
 // past its deadline.
 [[noreturn]] void EndSession(int signal) {
     g_ending = true;
+    // A library's write to descriptor 2 from a window's thread never holds
+    // its save, however slowly standard error is read.
+    StopWaitingForStandardError();
     std::thread(CloseWindows).detach();
     WriteStandardError("signal " + std::to_string(signal) + ": the session ends\n");
     std::this_thread::sleep_for(kSessionEndDeadline);

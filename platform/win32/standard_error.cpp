@@ -3,18 +3,18 @@
 // (a full pipe, a stopped terminal), the program's lines queue up to the
 // backlog and are dropped beyond it. Nobody else waits for standard error.
 //
-// Once the program takes descriptor 2 over, it is a pipe of the program's
-// own, into which the program's lines go as well, in one order with what
-// the libraries write there. A second thread, the drain, empties it a whole
-// line at a time into the queue, and the writer writes to the standard
-// error the process was given, kept at another number. While that takes
-// bytes, however slowly, the drain waits for room in the queue: the pipe
-// fills and a library's write waits for the drain, as it would for standard
-// error itself, so every line arrives whole and in its order. Once a write
-// has taken no byte for kStandardErrorStall, the drain drops what the pipe
-// brings instead, until standard error takes bytes again: then nobody waits.
+// Once the program takes descriptor 2 over, it is a pipe read by the keeper
+// (internal/standard_error_keeper.h), a process of the program's own that
+// writes to the standard error the process was given and outlives the
+// program. The program's lines go into that pipe too, in one order with
+// what the libraries write there, or where the pipe cannot take them whole,
+// beside it with their place; neither way waits. The writer thread then
+// serves a child made by fork, and a program whose keeper has gone.
 #include "platform/win32/standard_error.h"
 
+#include "platform/win32/internal/standard_error_keeper.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -26,12 +26,15 @@
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
-#include <memory>
 #include <mutex>
-#include <optional>
+#include <new>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
+#include <string>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -45,15 +48,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The lines of the pipe may fill half the backlog: the program's own lines
-// find room behind a library's flood.
-constexpr std::size_t kPipedBacklog = kStandardErrorBacklog / 2;
-// How long a line the pipe brought without its end waits for the rest,
-// which a library writes at once, before it goes on as it is.
-constexpr std::chrono::milliseconds kOpenLineWait{20};
-// What the drain takes from the pipe at a time.
-constexpr std::size_t kPipeReadBytes = 64 * 1024;
-
 struct LineQueue {
     std::mutex lock;
     std::condition_variable changed;
@@ -62,34 +56,63 @@ struct LineQueue {
     unsigned long long handed = 0;  // lines taken into the queue
     unsigned long long done = 0;    // of those, written or failed
     bool writerRunning = false;
-    // The program's lines that did not go through the pipe (full, or the
-    // line too long to stay whole in it), each behind the bytes written
-    // into the pipe before it: queued once the drain has settled those.
-    std::deque<std::pair<unsigned long long, std::string>> behindPipe;
-    std::size_t bytesBehindPipe = 0;
 };
 
 // Where the writer writes: descriptor 2, until the program takes it over;
 // then the standard error the process was given, at a number of its own.
 std::atomic<int> g_given{STDERR_FILENO};
-// The read end of the pipe that descriptor 2 is once taken over; -1 before,
-// and in a child made by fork, which leaves the pipe to its parent.
-std::atomic<int> g_pipe{-1};
-// The program's own way into that pipe, whose writes never wait (a
-// description of its own, non-blocking): its lines and the libraries' keep
-// the order in which they were written.
-std::atomic<int> g_pipeWithoutWait{-1};
-// Without a lock, for a crash: bytes queued and not yet written or failed;
-// bytes the drain read from the pipe, and of those the ones it queued or
-// dropped (the rest it holds).
+// Without a lock, for a crash: bytes queued and not yet written or failed.
 std::atomic<std::size_t> g_unwritten{0};
-std::atomic<unsigned long long> g_pipedRead{0};
-std::atomic<unsigned long long> g_pipedSettled{0};
-// Since when (the steady clock's count) the writer's write has taken no
-// byte; 0 while it writes nothing.
-std::atomic<Clock::rep> g_writeWaitingSince{0};
 
-Clock::rep Now() { return Clock::now().time_since_epoch().count(); }
+// Descriptor 2 taken over: the program's ways to its keeper, and how far
+// the keeper has come. Made once, lives to the process's end; a child made
+// by fork, and a program whose keeper has gone, go on without it.
+struct Keeping {
+    int pipeWithoutWait;  // into descriptor 2's pipe: a description of its own that never waits
+    int side;             // the side channel's write end, which never waits
+    std::size_t sideBudget;  // bytes of side messages the keeper may not have settled yet
+    StandardErrorKeeperCounters* counters;
+};
+std::atomic<Keeping*> g_keeping{nullptr};
+// Bytes written into the side channel; written under SideWriting(), read
+// without it by a crash.
+std::atomic<std::uint64_t> g_sideWritten{0};
+
+std::mutex& SideWriting() {
+    static auto* lock = new std::mutex();  // lives to the process's end, as its writers may
+    return *lock;
+}
+
+// How often the program asks for the pipe's count again while the keeper is
+// in the middle of a read (a moment each).
+constexpr int kCountAttempts = 1000;
+
+// Bytes written into descriptor 2's pipe so far: read by the keeper, or in
+// the pipe now. Async-signal-safe.
+std::uint64_t BytesIntoPipe(const Keeping& keeping) {
+    StandardErrorKeeperCounters& counters = *keeping.counters;
+    for (int attempt = 0;; ++attempt) {
+        const std::uint64_t sequence = counters.readSequence.load();
+        int inPipe = 0;
+        if (::ioctl(keeping.pipeWithoutWait, FIONREAD, &inPipe) != 0)
+            inPipe = 0;
+        const std::uint64_t read = counters.pipeRead.load();
+        if ((sequence % 2 == 0 && counters.readSequence.load() == sequence) || attempt == kCountAttempts)
+            return read + static_cast<std::uint64_t>(inPipe);
+        ::sched_yield();
+    }
+}
+
+// Whether the keeper has settled what was written to descriptor 2 and
+// beside it up to those counts. Async-signal-safe.
+bool KeeperSettled(const Keeping& keeping, std::uint64_t pipe, std::uint64_t side) {
+    return keeping.counters->pipeSettled.load() >= pipe && keeping.counters->sideSettled.load() >= side;
+}
+
+// Whether waiting for the keeper is in vain: standard error takes nothing,
+// and the keeper writes the lines in its time (after the process if need
+// be) or drops them. Async-signal-safe.
+bool KeeperWaitsInVain(const Keeping& keeping) { return keeping.counters->takesNothing.load(); }
 
 // Lives to the process's end: its writer may be in a write that never
 // returns. A child made by fork has no writer thread: it starts with a queue
@@ -101,27 +124,18 @@ LineQueue*& LineQueueOfProcess() {
 
 LineQueue& TheLineQueue() { return *LineQueueOfProcess(); }
 
-// Taken around each read of the pipe, so that the bytes in it and the bytes
-// read from it are told together; lives to the process's end, as its reader
-// may.
-std::mutex& PipeReading() {
-    static auto* lock = new std::mutex();
-    return *lock;
-}
-
 // In a child made by fork: a queue of its own, and the standard error the
 // process was given at 2 again, so that a program it runs has it rather
-// than the pipe, which ends with this process.
+// than the pipe; the keeper is its parent's, and hears of the parent's end
+// only once no child holds the side channel.
 void NewLineQueueInChild() {
     LineQueueOfProcess() = new LineQueue();
     g_unwritten = 0;
-    g_pipedRead = 0;
-    g_pipedSettled = 0;
-    g_writeWaitingSince = 0;
-    if (g_pipe >= 0)
+    if (Keeping* keeping = g_keeping.exchange(nullptr)) {
         ::dup2(g_given, STDERR_FILENO);
-    g_pipe = -1;
-    g_pipeWithoutWait = -1;
+        ::close(keeping->pipeWithoutWait);
+        ::close(keeping->side);
+    }
 }
 
 void StartNewQueueInForkedChildren() {
@@ -129,11 +143,55 @@ void StartNewQueueInForkedChildren() {
     std::call_once(forks, [] { ::pthread_atfork(nullptr, nullptr, NewLineQueueInChild); });
 }
 
+// The keeper has gone (it cannot have ended while the program holds its
+// pipes; it was killed): descriptor 2 is standard error again, and the
+// writer thread writes the program's lines.
+void GoOnWithoutKeeper(Keeping* keeping) {
+    if (g_keeping.compare_exchange_strong(keeping, nullptr))
+        ::dup2(g_given, STDERR_FILENO);
+}
+
+enum class Handed { Done, KeeperGone };
+
+// Through descriptor 2's pipe, behind what the libraries wrote before, as
+// one piece; where it is full now, or the line too long to stay whole in
+// it, beside the pipe, behind what the pipe holds now, which the keeper may
+// not have taken yet (an earlier line of the program's among it). Beside
+// the pipe, what exceeds the backlog is dropped.
+Handed HandToKeeper(const Keeping& keeping, const std::string& line) {
+    if (line.size() <= PIPE_BUF) {
+        ssize_t put;
+        do
+            put = ::write(keeping.pipeWithoutWait, line.data(), line.size());
+        while (put < 0 && errno == EINTR);
+        if (put == static_cast<ssize_t>(line.size()))
+            return Handed::Done;
+        if (put < 0 && errno == EPIPE)
+            return Handed::KeeperGone;
+    }
+    std::lock_guard<std::mutex> hold(SideWriting());
+    const std::size_t bytes = kSideHeaderBytes + line.size();
+    if (g_sideWritten - keeping.counters->sideSettled.load() + bytes > keeping.sideBudget)
+        return Handed::Done;
+    unsigned char header[kSideHeaderBytes];
+    PutSideHeader(header, BytesIntoPipe(keeping), static_cast<std::uint32_t>(line.size()));
+    iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(line.data()), line.size()}};
+    ssize_t put;
+    do
+        put = ::writev(keeping.side, parts, 2);
+    while (put < 0 && errno == EINTR);
+    // The budget keeps room in the side channel: a message goes whole, and
+    // one that did not would spoil those behind it.
+    if (put != static_cast<ssize_t>(bytes))
+        return Handed::KeeperGone;
+    g_sideWritten += bytes;
+    return Handed::Done;
+}
+
 // The whole text, or as much as standard error takes before it fails. A
 // standard error that another program made non-blocking is waited for.
 void WriteWholeText(const std::string& text) {
     const int given = g_given;
-    g_writeWaitingSince = Now();
     for (std::size_t written = 0; written < text.size();) {
         const ssize_t put = ::write(given, text.data() + written, text.size() - written);
         if (put < 0 && errno == EINTR)
@@ -147,9 +205,7 @@ void WriteWholeText(const std::string& text) {
         if (put <= 0)
             break;
         written += static_cast<std::size_t>(put);
-        g_writeWaitingSince = Now();
     }
-    g_writeWaitingSince = 0;
 }
 
 void WriteQueuedLines() {
@@ -200,192 +256,116 @@ bool HasWriter(LineQueue& queue) {
     return true;
 }
 
-// With the queue's lock held.
-void Enqueue(LineQueue& queue, std::string line) {
-    queue.bytes += line.size();
-    g_unwritten += line.size();
-    queue.lines.push_back(std::move(line));
-    ++queue.handed;
-}
-
-// With the queue's lock held: the lines behind the pipe whose bytes ahead
-// of them are settled go into the queue, after those bytes' lines, in the
-// order they came.
-void QueueLinesNoLongerBehindPipe(LineQueue& queue) {
-    for (auto held = queue.behindPipe.begin(); held != queue.behindPipe.end();) {
-        if (held->first > g_pipedSettled) {
-            ++held;
-            continue;
-        }
-        // Counted as unwritten since it came.
-        queue.bytesBehindPipe -= held->second.size();
-        queue.bytes += held->second.size();
-        queue.lines.push_back(std::move(held->second));
-        ++queue.handed;
-        held = queue.behindPipe.erase(held);
-    }
-}
-
-// Bytes written into the pipe so far: read from it, or in it now.
-unsigned long long BytesIntoPipe(int pipe) {
-    std::lock_guard<std::mutex> hold(PipeReading());
-    int inPipe = 0;
-    if (::ioctl(pipe, FIONREAD, &inPipe) != 0)
-        inPipe = 0;
-    return g_pipedRead + static_cast<unsigned long long>(inPipe);
-}
-
-// Whether standard error took no byte of the writer's write for the stall's
-// time; else when it will have.
-bool TakesNothing(Clock::time_point& until) {
-    const Clock::rep since = g_writeWaitingSince;
-    const Clock::time_point now = Clock::now();
-    until = (since == 0 ? now : Clock::time_point(Clock::duration(since))) + kStandardErrorStall;
-    return since != 0 && now >= until;
-}
-
-// Text the pipe brought, a line or a piece of one: queued once there is
-// room, or dropped when wanted is false or standard error takes nothing;
-// whether it was queued.
-bool SettlePipedText(std::string text, bool wanted) {
-    LineQueue& queue = TheLineQueue();
-    const std::size_t size = text.size();
-    std::unique_lock<std::mutex> hold(queue.lock);
-    bool queued = false;
-    while (wanted && HasWriter(queue)) {
-        if (queue.bytes == 0 || queue.bytes + size <= kPipedBacklog) {
-            Enqueue(queue, std::move(text));
-            queued = true;
-            break;
-        }
-        Clock::time_point until;
-        if (TakesNothing(until))
-            break;
-        queue.changed.wait_until(hold, until);
-    }
-    g_pipedSettled += size;
-    QueueLinesNoLongerBehindPipe(queue);
-    hold.unlock();
-    queue.changed.notify_all();
-    return queued;
-}
-
-// The pipe's text as the drain splits it: a line not ended yet, and whether
-// the rest of a line goes too, its start having been dropped.
-struct PipedText {
-    std::string open;
-    bool droppingRest = false;
-};
-
-void HandOn(PipedText& piped, std::string piece) {
-    if (piece.empty())
-        return;
-    const bool ends = piece.back() == '\n';
-    const bool dropped = !SettlePipedText(std::move(piece), !piped.droppingRest);
-    piped.droppingRest = dropped && !ends;
-}
-
-// Hands on each whole line of the text read; a line longer than the
-// drain holds goes on in pieces.
-void HandOnLines(PipedText& piped, const char* text, std::size_t size) {
-    piped.open.append(text, size);
-    std::size_t start = 0;
-    for (std::size_t end; (end = piped.open.find('\n', start)) != std::string::npos; start = end + 1)
-        HandOn(piped, piped.open.substr(start, end + 1 - start));
-    piped.open.erase(0, start);
-    while (piped.open.size() >= kPipedBacklog) {
-        HandOn(piped, piped.open.substr(0, kPipedBacklog));
-        piped.open.erase(0, kPipedBacklog);
-    }
-}
-
-ssize_t ReadPipe(int pipe, char* buffer, std::size_t size) {
-    std::lock_guard<std::mutex> hold(PipeReading());
-    const ssize_t got = ::read(pipe, buffer, size);
-    if (got > 0)
-        g_pipedRead += static_cast<unsigned long long>(got);
-    return got;
-}
-
-// The drain: until nothing can write into the pipe any more.
-void EmptyPipe(int pipe) {
-    PipedText piped;
-    const auto buffer = std::make_unique<char[]>(kPipeReadBytes);
-    for (;;) {
-        pollfd waiting{pipe, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, piped.open.empty() ? -1 : static_cast<int>(kOpenLineWait.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            break;
-        if (ready == 0) {
-            HandOn(piped, std::exchange(piped.open, {}));
-            continue;
-        }
-        const ssize_t got = ReadPipe(pipe, buffer.get(), kPipeReadBytes);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0)
-            break;
-        HandOnLines(piped, buffer.get(), static_cast<std::size_t>(got));
-    }
-    HandOn(piped, std::move(piped.open));
-}
-
 void WriteLastLines() { FlushStandardError(kLastLinesWait); }
 
 // The process's start: before the program's static objects, which may open
 // files.
 [[gnu::constructor(101)]] void HoldDescriptorsAtStart() { HoldStandardDescriptors(); }
 
+// What a takeover makes before the keeper starts, closed again where it
+// cannot start.
+struct KeepersMaking {
+    int pipe[2] = {-1, -1};
+    int side[2] = {-1, -1};
+    int given = -1;
+    int pipeWithoutWait = -1;
+    void* memory = MAP_FAILED;
+    void* counters = MAP_FAILED;
+
+    ~KeepersMaking() {
+        for (const int descriptor : {pipe[0], pipe[1], side[0], side[1], given, pipeWithoutWait})
+            if (descriptor >= 0)
+                ::close(descriptor);
+        if (memory != MAP_FAILED)
+            ::munmap(memory, StandardErrorKeeperMemoryBytes());
+        if (counters != MAP_FAILED)
+            ::munmap(counters, sizeof(StandardErrorKeeperCounters));
+    }
+
+    bool Make() {
+        if (::pipe2(pipe, O_CLOEXEC) != 0 || ::pipe2(side, O_CLOEXEC) != 0)
+            return false;
+        // As much as a pipe holds unless told otherwise, and no more: what
+        // it holds as the session ends, the keeper keeps.
+        ::fcntl(pipe[1], F_SETPIPE_SZ, static_cast<int>(kStandardErrorBacklog));
+        // The side channel holds the program's backlog with room to spare,
+        // so that a message never goes in part.
+        ::fcntl(side[1], F_SETPIPE_SZ, static_cast<int>(2 * kStandardErrorBacklog));
+        given = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        // A way into the pipe of its own, which never waits: the same pipe
+        // opened again.
+        pipeWithoutWait =
+            ::open(("/proc/self/fd/" + std::to_string(pipe[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        memory = ::mmap(nullptr, StandardErrorKeeperMemoryBytes(), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        counters = ::mmap(nullptr, sizeof(StandardErrorKeeperCounters), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        return given >= 0 && pipeWithoutWait >= 0 && memory != MAP_FAILED && counters != MAP_FAILED &&
+               SideBudget() > 0 && ::fcntl(side[1], F_SETFL, O_NONBLOCK) == 0;
+    }
+
+    // The program's backlog, or less where the side channel holds less.
+    std::size_t SideBudget() const {
+        const int size = ::fcntl(side[1], F_GETPIPE_SZ);
+        return size > 2 * PIPE_BUF ? std::min(kStandardErrorBacklog, static_cast<std::size_t>(size) - PIPE_BUF) : 0;
+    }
+};
+
 }  // namespace
 
 void WriteStandardError(std::string line) {
     if (line.empty())
         return;
-    // Through the pipe, behind what the libraries wrote before, as one
-    // piece; where it is full now, or the line too long to stay whole in
-    // it, behind what the pipe holds now, which the drain may not have
-    // taken yet (an earlier line of the program's among it).
-    std::optional<unsigned long long> behind;
-    if (const int pipe = g_pipe; pipe >= 0) {
-        if (const int into = g_pipeWithoutWait; into >= 0 && line.size() <= PIPE_BUF) {
-            ssize_t put;
-            do
-                put = ::write(into, line.data(), line.size());
-            while (put < 0 && errno == EINTR);
-            if (put == static_cast<ssize_t>(line.size()))
-                return;
-        }
-        behind = BytesIntoPipe(pipe);
+    if (Keeping* keeping = g_keeping.load()) {
+        if (HandToKeeper(*keeping, line) == Handed::Done)
+            return;
+        GoOnWithoutKeeper(keeping);
     }
     LineQueue& queue = TheLineQueue();
     {
         std::lock_guard<std::mutex> hold(queue.lock);
-        if (queue.bytes + queue.bytesBehindPipe + line.size() > kStandardErrorBacklog || !HasWriter(queue))
+        if (queue.bytes + line.size() > kStandardErrorBacklog || !HasWriter(queue))
             return;
-        if (behind && *behind > g_pipedSettled) {
-            queue.bytesBehindPipe += line.size();
-            g_unwritten += line.size();
-            queue.behindPipe.emplace_back(*behind, std::move(line));
-            return;
-        }
-        Enqueue(queue, std::move(line));
+        queue.bytes += line.size();
+        g_unwritten += line.size();
+        queue.lines.push_back(std::move(line));
+        ++queue.handed;
     }
     queue.changed.notify_all();
 }
 
 bool FlushStandardError(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
-    // What was written to descriptor 2 so far (the lines behind it with it).
-    const int pipe = g_pipe;
-    const unsigned long long piped = pipe >= 0 ? BytesIntoPipe(pipe) : 0;
+    // What was written to descriptor 2 so far, the lines beside it with it.
+    if (Keeping* keeping = g_keeping.load()) {
+        const std::uint64_t pipe = BytesIntoPipe(*keeping);
+        const std::uint64_t side = g_sideWritten;
+        constexpr std::chrono::milliseconds kLook{1};
+        while (!KeeperSettled(*keeping, pipe, side)) {
+            if (Clock::now() >= deadline || KeeperWaitsInVain(*keeping) || g_keeping.load() != keeping)
+                return false;
+            std::this_thread::sleep_for(kLook);
+        }
+    }
     LineQueue& queue = TheLineQueue();
     std::unique_lock<std::mutex> hold(queue.lock);
-    if (!queue.changed.wait_until(hold, deadline, [&] { return g_pipedSettled >= piped; }))
-        return false;
     const unsigned long long handed = queue.handed;
     return queue.changed.wait_until(hold, deadline, [&] { return queue.done >= handed; });
+}
+
+void StopWaitingForStandardError() {
+    Keeping* keeping = g_keeping.load();
+    if (keeping == nullptr)
+        return;
+    std::lock_guard<std::mutex> hold(SideWriting());
+    unsigned char message[kSideHeaderBytes];
+    PutSideHeader(message, 0, kSessionEndsLength);
+    ssize_t put;
+    do
+        put = ::write(keeping->side, message, sizeof message);
+    while (put < 0 && errno == EINTR);
+    if (put == static_cast<ssize_t>(sizeof message))
+        g_sideWritten += sizeof message;
 }
 
 void HoldStandardDescriptors() {
@@ -405,46 +385,33 @@ bool TakeOverStandardError() {
     static const bool taken = [] {
         HoldStandardDescriptors();
         StartNewQueueInForkedChildren();
-        int ends[2] = {-1, -1};
-        if (::pipe2(ends, O_CLOEXEC) != 0)
+        KeepersMaking making;
+        if (!making.Make())
             return false;
-        // The drain's end never waits; the writers' end waits for the drain.
-        const int given = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        if (given < 0 || ::fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
-            if (given >= 0)
-                ::close(given);
-            ::close(ends[0]);
-            ::close(ends[1]);
-            return false;
-        }
-        // A way into the pipe of its own, which never waits: the same pipe
-        // opened again.
-        const int withoutWait =
-            ::open(("/proc/self/fd/" + std::to_string(ends[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        auto* counters = new (making.counters) StandardErrorKeeperCounters();
         std::fflush(stderr);
-        g_given = given;
-        g_pipe = ends[0];
-        try {
-            std::thread(EmptyPipe, ends[0]).detach();
-        } catch (const std::system_error&) {
-            g_pipe = -1;
-            g_given = STDERR_FILENO;
-            ::close(given);
-            ::close(ends[0]);
-            ::close(ends[1]);
-            if (withoutWait >= 0)
-                ::close(withoutWait);
+        // No fork handler runs: the keeper takes no lock and calls no
+        // allocator, whatever another thread held at the fork.
+        const pid_t keeper = ::_Fork();
+        if (keeper == 0)
+            RunStandardErrorKeeper(making.pipe[0], making.side[0], *counters, making.memory);
+        if (keeper < 0)
             return false;
-        }
-        g_pipeWithoutWait = withoutWait;
+        const std::size_t sideBudget = making.SideBudget();
+        auto* keeping = new Keeping{std::exchange(making.pipeWithoutWait, -1), std::exchange(making.side[1], -1),
+                                    sideBudget, counters};
+        making.counters = MAP_FAILED;  // the keeper's and the program's, to the end
+        g_given = std::exchange(making.given, -1);
+        g_keeping = keeping;
         // Not close-on-exec at 2: a program started without a standard
-        // error of its own would open its first file there. A child made
-        // by fork gets the given one back (NewLineQueueInChild).
-        ::dup2(ends[1], STDERR_FILENO);
-        ::close(ends[1]);
+        // error of its own would open its first file there. A child made by
+        // fork gets the given one back (NewLineQueueInChild); a program a
+        // library starts otherwise writes into the pipe, which the keeper
+        // reads as long as anyone can write to it.
+        ::dup2(making.pipe[1], STDERR_FILENO);
         // A sanitizer's report, made as the process dies, goes straight out.
         if (__sanitizer_set_report_fd != nullptr)
-            __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(given)));
+            __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(g_given.load())));
         std::atexit(WriteLastLines);
         return true;
     }();
@@ -457,15 +424,16 @@ void GiveBackStandardErrorAtCrash() {
     const int given = g_given;
     if (given == STDERR_FILENO)
         return;
-    // The drain takes what the pipe holds, and the writer writes it out.
+    // The keeper writes what descriptor 2 took before, and the writer what
+    // the program queued; the crash's report comes after them.
     ::dup2(given, STDERR_FILENO);
-    const int pipe = g_pipe;
+    const Keeping* keeping = g_keeping.load();
+    const std::uint64_t pipe = keeping != nullptr ? BytesIntoPipe(*keeping) : 0;
+    const std::uint64_t side = g_sideWritten;
     constexpr long kPauseNs = 5'000'000;
     for (long waited = 0; waited < kLastLinesWait.count() * 1'000'000; waited += kPauseNs) {
-        int inPipe = 0;
-        const bool pipeEmpty = pipe < 0 || ::ioctl(pipe, FIONREAD, &inPipe) != 0 || inPipe == 0;
-        const unsigned long long settled = g_pipedSettled;
-        if (pipeEmpty && settled == g_pipedRead && g_unwritten == 0)
+        const bool kept = keeping == nullptr || KeeperSettled(*keeping, pipe, side) || KeeperWaitsInVain(*keeping);
+        if (kept && g_unwritten == 0)
             return;
         const timespec pause{0, kPauseNs};
         ::nanosleep(&pause, nullptr);

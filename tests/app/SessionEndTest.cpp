@@ -6,21 +6,25 @@
 // the log names the trace whose changes were not saved.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/CMainFrame.h"
@@ -37,6 +41,7 @@
 #include "tests/app/AwaitSessionEnd.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/FullPipe.h"
+#include "tests/support/PacedReader.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestProcess.h"
@@ -59,9 +64,9 @@ constexpr const char* kSignalVariable = "ORVALEN_SESSION_END_SIGNAL";
 constexpr const char* kBoxesVariable = "ORVALEN_SESSION_END_BOXES";
 // The folder of its settings, read here once it has ended.
 constexpr const char* kRegistryVariable = "ORVALEN_SESSION_END_REGISTRY";
-// Where its standard output and error go when the signal comes: "closed", a
-// pipe whose reader has gone; "full", a full pipe nobody reads; else the file
-// of that path; without it, where they went.
+// Where its standard output and error go from its start: "closed", a pipe
+// whose reader has gone; "full", a full pipe nobody reads; else the file of
+// that path; without it, where the test's go.
 constexpr const char* kOutputVariable = "ORVALEN_SESSION_END_OUTPUT";
 // Set: a window of its own, told of the end after the main window, asks a
 // question, which the end answers with a line on standard error from the
@@ -77,7 +82,22 @@ constexpr std::size_t kLibrarysBytes = 1024 * 1024;
 constexpr const char* kLibraryBurstVariable = "ORVALEN_SESSION_END_LIBRARY_BURST";
 constexpr int kBurstLines = 5'000;
 std::string BurstLine(int n) { return "a library's line " + std::to_string(n) + " of its burst before the end\n"; }
-// The file where it notes when it sends the signal (the monotonic clock's ns).
+// Set: a library's thread floods descriptor 2 with numbered lines until the
+// process ends, and the interface thread writes a numbered line every 50 ms,
+// each telling how long the write of the one before waited; the signal comes
+// once the flood has filled the pipes on the way a few times over.
+constexpr const char* kFloodVariable = "ORVALEN_SESSION_END_FLOOD";
+constexpr int kFloodLinesBeforeTheSignal = 4'000;
+constexpr std::chrono::milliseconds kTickPeriod{50};
+constexpr char kFloodLinePrefix[] = "a library's flooded line ";
+constexpr char kTickLinePrefix[] = "the interface thread's line ";
+std::string FloodLine(int n) { return kFloodLinePrefix + std::to_string(n) + " of the flood before the end\n"; }
+std::string TickLine(int n, long long waitedMs) {
+    return kTickLinePrefix + std::to_string(n) + ", after a write that waited " + std::to_string(waitedMs) + " ms\n";
+}
+// The file where it notes when it sends the signal (the monotonic clock's
+// ns), then how many lines of the flood and of the interface thread it had
+// written by then.
 constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
 // How the program's trace is changed under it before the signal: "removed";
 // "written over" in place with the bytes of the file that
@@ -194,7 +214,8 @@ pid_t StartProgram(const std::string& filter, const fs::path& trace, int signal,
     return test::StartTestProcess(filter, more);
 }
 
-// The program's side: standard output and error as the variable says.
+// The program's side: standard output and error as the variable says, as
+// the launcher, shell or pager left them at its start.
 void SendOutputWhereAsked() {
     const char* where = std::getenv(kOutputVariable);
     if (where == nullptr)
@@ -216,9 +237,7 @@ void SendOutputWhereAsked() {
     }
     std::fflush(nullptr);
     ::dup2(pipe[1], STDOUT_FILENO);
-    // Standard error as the program was given it, which descriptor 2 passes on.
-    const int given = platform::GivenStandardError();
-    ::dup3(pipe[1], given, given == STDERR_FILENO ? 0 : O_CLOEXEC);
+    ::dup2(pipe[1], STDERR_FILENO);
     ::close(pipe[1]);
 }
 
@@ -274,6 +293,39 @@ void WriteLibraryBurstWhenAsked() {
     library.join();
 }
 
+// The program's side: the flood and the interface thread's lines, when
+// asked for, until the flood has written enough before the signal; how many
+// lines of each were written then.
+std::atomic<int> g_flooded{0};
+int g_ticked = 0;
+long long g_lastTickWaitedMs = 0;
+
+void CALLBACK WriteTick(HWND, UINT, UINT_PTR, DWORD) {
+    const std::string line = TickLine(g_ticked, g_lastTickWaitedMs);
+    const auto before = std::chrono::steady_clock::now();
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    g_lastTickWaitedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+    ++g_ticked;
+}
+
+std::pair<int, int> FloodWhenAsked() {
+    if (std::getenv(kFloodVariable) == nullptr)
+        return {0, 0};
+    std::thread([] {
+        for (int n = 0;; ++n) {
+            (void)!::write(STDERR_FILENO, FloodLine(n).data(), FloodLine(n).size());
+            ++g_flooded;
+        }
+    }).detach();
+    SetTimer(nullptr, 0, static_cast<UINT>(kTickPeriod.count()), WriteTick);
+    while (g_flooded < kFloodLinesBeforeTheSignal) {
+        test::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {g_flooded, g_ticked};
+}
+
 // The program's side: its trace changed under it as kTraceChangeVariable
 // says.
 void ChangeTraceAsAnotherProgram(const fs::path& trace, const std::string& change) {
@@ -300,10 +352,11 @@ std::int64_t MonotonicNow() {
         .count();
 }
 
-// The program's side: when it sends the signal, where the test looks for it.
-void NoteSignalledAt() {
+// The program's side: when it sends the signal, where the test looks for
+// it, and the lines written by then.
+void NoteSignalledAt(std::pair<int, int> written) {
     if (const char* file = std::getenv(kSignalledAtVariable))
-        std::ofstream(file) << MonotonicNow() << "\n";
+        std::ofstream(file) << MonotonicNow() << "\n" << written.first << "\n" << written.second << "\n";
 }
 
 // The test's side: the program ends as the session's end ends it (exit code
@@ -439,6 +492,106 @@ TEST(SessionEnd, ATraceChangedUnderTheProgramIsWrittenAgainKeptOrLeftAsTheOtherP
     fs::remove_all(folder);
 }
 
+// The number of a whole line of the flood; of the interface thread's, its
+// number and how long the write before it waited.
+std::optional<int> FloodLineNumber(const std::string& line) {
+    if (line.rfind(kFloodLinePrefix, 0) != 0)
+        return std::nullopt;
+    const int n = std::atoi(line.c_str() + std::strlen(kFloodLinePrefix));
+    return line == FloodLine(n) ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<std::pair<int, long long>> TickLineNumber(const std::string& line) {
+    const std::size_t waited = line.find("waited ");
+    if (line.rfind(kTickLinePrefix, 0) != 0 || waited == std::string::npos)
+        return std::nullopt;
+    const int n = std::atoi(line.c_str() + std::strlen(kTickLinePrefix));
+    const long long ms = std::atoll(line.c_str() + waited + std::strlen("waited "));
+    return line == TickLine(n, ms) ? std::optional<std::pair<int, long long>>({n, ms}) : std::nullopt;
+}
+
+// The numbers of one writer's lines as they came: in their order, and none
+// left out of those written before the signal.
+struct NumberedLines {
+    int writtenBefore = 0;
+    int last = -1;
+    bool Take(int n) {
+        if (n <= last || (n != last + 1 && last + 1 < writtenBefore))
+            return false;
+        last = n;
+        return true;
+    }
+};
+
+// The test's side: what a slow reader read of the flood and the interface
+// thread's lines. Every one written before the signal (as the program
+// noted) came whole and in its order, later ones in their order; the
+// interface thread's writes waited no longer than the reader and the
+// flood's turns at its pages make them; the program's line on the signal
+// came.
+void ExpectFloodAndTicksCameWhole(const std::string& read, const fs::path& signalled) {
+    std::int64_t sentAt = 0;
+    NumberedLines flood;
+    NumberedLines ticks;
+    ASSERT_TRUE(std::ifstream(signalled) >> sentAt >> flood.writtenBefore >> ticks.writtenBefore)
+        << "the program never signalled";
+    long long longestWait = 0;
+    std::vector<std::string> strays;
+    std::istringstream lines(read);
+    for (std::string line; std::getline(lines, line);) {
+        line += "\n";
+        bool taken = false;
+        if (const std::optional<int> n = FloodLineNumber(line))
+            taken = flood.Take(*n);
+        else if (const auto tick = TickLineNumber(line); tick && (taken = ticks.Take(tick->first)))
+            longestWait = std::max(longestWait, tick->second);
+        // After the signal, what the window writes during the end may cut
+        // into the lines.
+        const bool beforeTheSignal =
+            flood.last + 1 < flood.writtenBefore || ticks.last + 1 < ticks.writtenBefore;
+        const bool ours = line.find(kFloodLinePrefix) != std::string::npos ||
+                          line.find(kTickLinePrefix) != std::string::npos;
+        if (ours && !taken && beforeTheSignal && strays.size() < 5)
+            strays.push_back(line);
+    }
+    EXPECT_GE(flood.last + 1, flood.writtenBefore) << "the flood's lines came in their order up to this one";
+    EXPECT_GE(ticks.last + 1, ticks.writtenBefore) << "the interface thread's lines came in their order up to here";
+    EXPECT_TRUE(strays.empty()) << "lost, cut, glued or out of order, the first: " << strays.front();
+    EXPECT_LE(std::chrono::milliseconds(longestWait), platform::kStandardErrorStall + test::kFloodsTurnsAtThePages)
+        << "a write from the interface thread waited " << longestWait << " ms";
+    EXPECT_NE(read.find("\nsignal " + std::to_string(SIGTERM) + ": the session ends\n"), std::string::npos);
+}
+
+// The test's side: the program of the tests of standard error in the run's
+// folder, with its trace, its settings, a speaking window, SIGTERM and the
+// test's socket folder, the entries more, and the descriptors closed or its
+// standard error given as test::StartTestProcess takes them.
+pid_t StartStreamsProgram(const fs::path& run, std::vector<std::string> more, const std::vector<int>& closed = {},
+                          int standardError = -1) {
+    fs::create_directories(run);
+    if (!MakeTrace(run / "streams.ovtrace"))
+        return 0;
+    more.push_back(std::string(kBoxesVariable) + "=" + (run / "boxes").string());
+    more.push_back(std::string(kRegistryVariable) + "=" + (run / "registry").string());
+    more.push_back(std::string(kSpeakerVariable) + "=1");
+    more.push_back(std::string(kSignalledAtVariable) + "=" + (run / "signalled").string());
+    more.push_back(std::string(kTraceVariable) + "=" + (run / "streams.ovtrace").string());
+    more.push_back(std::string(kSignalVariable) + "=" + std::to_string(SIGTERM));
+    more.push_back("TMPDIR=" + run.string());
+    more.push_back(app_test::SocketFolderEntry());
+    return test::StartTestProcess("SessionEnd.Program", more, closed, standardError);
+}
+
+// The test's side: that program ended of itself before the windows'
+// deadline, saved its flag, left no socket behind and named nothing lost.
+void ExpectStreamsProgramEndedAndSaved(pid_t program, const fs::path& run) {
+    ExpectEndedWithin(program, run / "signalled", platform::kSessionEndDeadline);
+    EXPECT_NE(app_test::SavedDocumentRecord(run / "streams.ovtrace").find(platform::WideToUtf8(kFlagName)),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(app_test::SocketOf(program)));
+    EXPECT_EQ(LogIn(run).find(kLostChangesLine), std::string::npos) << "nothing was lost";
+}
+
 // Where standard output and error go, as launchers, shells and pagers leave
 // them: closed from the start (then the program's first descriptors must not
 // take their numbers), a pipe whose reader has gone (the terminal that ran
@@ -482,13 +635,7 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
     std::vector<int> fullPipesReadEnds;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        const fs::path run = folder / std::to_string(i);
-        fs::create_directories(run);
-        ASSERT_TRUE(MakeTrace(run / "streams.ovtrace"));
-        std::vector<std::string> more = {std::string(kBoxesVariable) + "=" + (run / "boxes").string(),
-                                         std::string(kRegistryVariable) + "=" + (run / "registry").string(),
-                                         std::string(kSpeakerVariable) + "=1",
-                                         std::string(kSignalledAtVariable) + "=" + (run / "signalled").string()};
+        std::vector<std::string> more;
         if (!c.output.empty())
             more.push_back(std::string(kOutputVariable) + "=" + c.output);
         if (c.brokenFonts)
@@ -497,28 +644,19 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
             more.push_back(std::string(kLibraryVariable) + "=1");
         if (c.libraryBurst)
             more.push_back(std::string(kLibraryBurstVariable) + "=1");
-        more.push_back(std::string(kTraceVariable) + "=" + (run / "streams.ovtrace").string());
-        more.push_back(std::string(kSignalVariable) + "=" + std::to_string(SIGTERM));
-        more.push_back("TMPDIR=" + run.string());
-        more.push_back(app_test::SocketFolderEntry());
         int full[2] = {-1, -1};
         if (c.fullFromTheStart) {
             ASSERT_TRUE(test::MakeFullPipe(full));
             fullPipesReadEnds.push_back(full[0]);
         }
-        programs.push_back(test::StartTestProcess("SessionEnd.Program", more, c.closedAtStart, full[1]));
+        programs.push_back(StartStreamsProgram(folder / std::to_string(i), more, c.closedAtStart, full[1]));
         if (full[1] >= 0)
             ::close(full[1]);
         ASSERT_GT(programs.back(), 0);
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        const fs::path run = folder / std::to_string(i);
-        ExpectEndedWithin(programs[i], run / "signalled", platform::kSessionEndDeadline);
-        EXPECT_NE(app_test::SavedDocumentRecord(run / "streams.ovtrace").find(platform::WideToUtf8(kFlagName)),
-                  std::string::npos);
-        EXPECT_FALSE(fs::exists(app_test::SocketOf(programs[i])));
-        EXPECT_EQ(LogIn(run).find(kLostChangesLine), std::string::npos) << "nothing was lost";
+        ExpectStreamsProgramEndedAndSaved(programs[i], folder / std::to_string(i));
     }
     for (const int readEnd : fullPipesReadEnds)
         ::close(readEnd);
@@ -542,7 +680,58 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
     fs::remove_all(folder);
 }
 
-// The program of the test above, in a process of its own: opens the trace,
+// Standard error a pipe read all along, but slowly: a page every 200 ms (a
+// busy terminal), 256 bytes every 16 ms (a remote session). A library's
+// thread floods descriptor 2, and a library on the interface thread writes a
+// line there every 50 ms up to the signal, and a megabyte as the window
+// hears of the end. Those lines wait no longer than such a reader makes
+// them, the megabyte for nothing: the program saves and ends before its
+// deadline, and every line written before the signal arrives, whole and in
+// its order, then the program's line on the signal.
+TEST(SessionEnd, AStandardErrorReadSlowlyHoldsNeitherAWriteNorTheSaveAndLosesNoLine) {
+    std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const test::ReadingPace paces[] = {test::kAPageEvery200Ms, test::kQuarterKiBEvery16Ms};
+    constexpr std::size_t kRows = std::size(paces);
+    std::vector<pid_t> programs;
+    std::string read[kRows];
+    // Each reads until nobody can write to its pipe; joined however the test goes on.
+    struct Readers {
+        std::vector<std::thread> threads;
+        ~Readers() {
+            for (std::thread& reader : threads)
+                reader.join();
+        }
+    } readers;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        int pipe[2] = {-1, -1};
+        ASSERT_TRUE(test::MakeOnePagePipe(pipe));
+        programs.push_back(
+            StartStreamsProgram(folder / std::to_string(i),
+                                {std::string(kFloodVariable) + "=1", std::string(kLibraryVariable) + "=1"}, {},
+                                pipe[1]));
+        ::close(pipe[1]);
+        readers.threads.emplace_back([&read, i, readEnd = pipe[0], pace = paces[i]] {
+            read[i] = test::ReadAtPace(readEnd, pace);
+            ::close(readEnd);
+        });
+        ASSERT_GT(programs.back(), 0);
+    }
+    for (std::size_t i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(i == 0 ? "a page every 200 ms" : "256 bytes every 16 ms");
+        ExpectStreamsProgramEndedAndSaved(programs[i], folder / std::to_string(i));
+    }
+    for (std::thread& reader : readers.threads)
+        reader.join();
+    readers.threads.clear();
+    for (std::size_t i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(i == 0 ? "a page every 200 ms" : "256 bytes every 16 ms");
+        ExpectFloodAndTicksCameWhole(read[i], folder / std::to_string(i) / "signalled");
+    }
+    fs::remove_all(folder);
+}
+
+// The program of the tests above, in a process of its own: opens the trace,
 // places a flag and then gets the signal, as a program does at logout.
 TEST(SessionEnd, Program) {
     const char* trace = std::getenv(kTraceVariable);
@@ -551,7 +740,9 @@ TEST(SessionEnd, Program) {
     const char* registry = std::getenv(kRegistryVariable);
     if (trace == nullptr || signal == nullptr || boxes == nullptr || registry == nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's test";
-    // As the program's start does, before the first window.
+    // Where the launcher left standard output and error; then as the
+    // program's start does, before the first window.
+    SendOutputWhereAsked();
     platform::TakeOverStandardError();
     UseTestsFolders(registry);
     bool signalled = false;
@@ -577,10 +768,9 @@ TEST(SessionEnd, Program) {
         if (!fs::exists(app_test::SocketOf(::getpid())))
             ::_exit(kNoSocket);
         signalled = true;
-        SendOutputWhereAsked();
         MakeSpeakerWhenAsked();
         WriteLibraryBurstWhenAsked();
-        NoteSignalledAt();
+        NoteSignalledAt(FloodWhenAsked());
         ::raise(std::atoi(signal));
         app_test::AwaitSessionEnd(kNotEnded);
     };

@@ -2,22 +2,28 @@
 // Ctrl+S): a line handed to it never waits, what exceeds the backlog is
 // dropped, and once the pipe is read again the lines taken come whole and in
 // their order. Once the program took descriptor 2 over, the same holds for
-// what the libraries write there themselves, and what is said as the process
-// exits or dies, or by a process it started after it ended, still reaches
-// the standard error the process was given.
+// what the libraries write there themselves; read slowly, standard error
+// holds their writes no longer than it would itself and loses none of their
+// lines; and what is said as the process exits or dies, or by a process it
+// started (however) after it ended, still reaches the standard error the
+// process was given.
 #include "platform/win32/standard_error.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -28,7 +34,10 @@
 #include "platform/win32/crash_report.h"
 #include "platform/win32/process.h"
 #include "tests/support/FullPipe.h"
+#include "tests/support/PacedReader.h"
 #include "tests/support/TestProcess.h"
+
+extern char** environ;
 
 namespace platform_standard_error_test {
 namespace {
@@ -42,6 +51,14 @@ std::string SaidLine(int n) { return "said by a library, line " + std::to_string
 constexpr char kStartedProcessLine[] = "said by a process the program started, after the program ended\n";
 constexpr char kForkedProcessLine[] = "said by a process started with fork and exec, after the program ended\n";
 constexpr char kCrashReporterLine[] = "said by the crash's report\n";
+// A shell line that says text on standard error half a second later, in
+// the background: the shell that runs it ends at once.
+std::string SaidLaterInTheBackground(const std::string& text) {
+    return "(sleep 0.5; printf '" + text + "' >&2) &";
+}
+std::string StartedByLine(const std::string& how) {
+    return "said by a process started by " + how + ", after the program ended\n";
+}
 // A library's burst from a thread of its own, line by line straight to
 // descriptor 2, while the program says lines of its own; each numbered from
 // 0, as many as fill a pipe many times over.
@@ -54,6 +71,16 @@ std::string ProgramLine(int n, bool someLong = false) {
     return (someLong && n % 25 == 24 ? line + std::string(PIPE_BUF, '.') : line) + "\n";
 }
 constexpr char kProgramLinesAmongTheBurst[] = "burst, the program's lines among it, some long, then the wait for it";
+// A library's thread floods descriptor 2 with numbered lines, many times
+// what the pipes on the way hold, while another writes a numbered line every
+// 50 ms and at the end says how long its longest write waited; the process
+// ends the moment the flood is written.
+constexpr char kFloodAndTicks[] = "a flood, and a line every 50 ms";
+constexpr int kFloodLines = 4'000;
+std::string FloodLine(int n) { return "flooded by a library's thread, line " + std::to_string(n) + "\n"; }
+std::string TickLine(int n) { return "ticked by another library's thread, line " + std::to_string(n) + "\n"; }
+constexpr char kLongestTickPrefix[] = "the ticking thread's longest write took ";
+constexpr std::chrono::milliseconds kTickPeriod{50};
 
 // Long enough for a process of the sanitizer build on a loaded machine; a
 // process that waits for its standard error waits for good.
@@ -62,8 +89,18 @@ constexpr std::chrono::seconds kProcessLimit{30 * platform::kBuildSlowdown};
 // When the test reads the standard error of a case's process, a pipe full
 // from the start: after the process ended, once it said its last lines (a
 // file it makes then), all along, or all along but slowly (a terminal far
-// behind); or standard error is a file, read once the process ended.
-enum class Reading { AfterTheEnd, OnceSaid, AllAlong, Slowly, AFile };
+// behind); or standard error is a file, read once the process ended; or a
+// pipe of one page read all along at a reader's pace: a page every 200 ms
+// (a busy terminal), 256 bytes every 16 ms (a remote session).
+enum class Reading { AfterTheEnd, OnceSaid, AllAlong, Slowly, AFile, APageEvery200Ms, QuarterKiBEvery16Ms };
+
+std::optional<test::ReadingPace> PaceOf(Reading reading) {
+    if (reading == Reading::APageEvery200Ms)
+        return test::kAPageEvery200Ms;
+    if (reading == Reading::QuarterKiBEvery16Ms)
+        return test::kQuarterKiBEvery16Ms;
+    return std::nullopt;
+}
 constexpr const char* kSaidVariable = "ORVALEN_TEST_STANDARD_ERROR_SAID";
 
 // How a process of a case ended (nothing: it hung, and was killed) and what
@@ -87,6 +124,13 @@ Outcome RunCase(const std::string& name, Reading reading) {
         return outcome;
     const std::string said = std::string(folder) + "/said";
     const std::string written = std::string(folder) + "/written";
+    const std::optional<test::ReadingPace> pace = PaceOf(reading);
+    if (pace) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        if (!test::MakeOnePagePipe(ends))
+            return outcome;
+    }
     if (reading == Reading::AFile) {
         ::close(ends[1]);
         ends[1] = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -96,6 +140,10 @@ Outcome RunCase(const std::string& name, Reading reading) {
         {std::string(kCaseVariable) + "=" + name, std::string(kSaidVariable) + "=" + said}, {}, ends[1]);
     ::close(ends[1]);
     const auto readAll = [&] {
+        if (pace) {
+            outcome.said = test::ReadAtPace(ends[0], *pace);
+            return;
+        }
         char buffer[4096];
         for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
             outcome.said.append(buffer, static_cast<std::size_t>(got));
@@ -205,6 +253,40 @@ TEST(StandardErrorTakenOverProcess, Run) {
         if (what.ends_with("then the wait for it"))
             ASSERT_TRUE(platform::FlushStandardError(kProcessLimit));
         std::exit(0);
+    } else if (what == "process started by system()") {
+        ASSERT_EQ(std::system(SaidLaterInTheBackground(StartedByLine("system()")).c_str()), 0);
+    } else if (what == "process started by popen()") {
+        FILE* started = ::popen(SaidLaterInTheBackground(StartedByLine("popen()")).c_str(), "r");
+        ASSERT_NE(started, nullptr);
+        ::pclose(started);
+    } else if (what == "process started by posix_spawn()") {
+        const std::string line = "sleep 0.5; printf '" + StartedByLine("posix_spawn()") + "' >&2";
+        char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
+        pid_t started = 0;
+        ASSERT_EQ(::posix_spawn(&started, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+    } else if (what == kFloodAndTicks) {
+        std::atomic<bool> flooding{true};
+        std::thread library([&] {
+            for (int n = 0; n < kFloodLines; ++n)
+                (void)!::write(STDERR_FILENO, FloodLine(n).data(), FloodLine(n).size());
+            flooding = false;
+        });
+        std::thread ticking([&] {
+            std::chrono::steady_clock::duration longest{};
+            for (int n = 0; flooding; ++n) {
+                const auto before = std::chrono::steady_clock::now();
+                (void)!::write(STDERR_FILENO, TickLine(n).data(), TickLine(n).size());
+                longest = std::max(longest, std::chrono::steady_clock::now() - before);
+                std::this_thread::sleep_for(kTickPeriod);
+            }
+            const std::string said =
+                kLongestTickPrefix +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()) + " ms\n";
+            (void)!::write(STDERR_FILENO, said.data(), said.size());
+        });
+        library.join();
+        ticking.join();
+        std::exit(0);
     } else if (what == "process started with fork and exec") {
         const pid_t started = ::fork();
         if (started == 0) {
@@ -240,8 +322,10 @@ TEST(StandardErrorTakenOver, ALibrarysOwnWritesNeverWaitAndTheLastLinesComeOut) 
 }
 
 // What is said as the process dies, or by a process it started once it has
-// ended, goes to the standard error the process was given, not into the
-// pipe that ends with it.
+// ended, reaches the standard error the process was given: the program's
+// own ways of starting one hand it that, and a process a library starts
+// (system(), popen(), posix_spawn() with descriptor 2 as it is) writes into
+// the pipe that the keeper still reads.
 TEST(StandardErrorTakenOver, WhatIsSaidAtACrashOrAfterTheEndReachesTheGivenStandardError) {
     struct Case {
         const char* name;
@@ -251,14 +335,23 @@ TEST(StandardErrorTakenOver, WhatIsSaidAtACrashOrAfterTheEndReachesTheGivenStand
     const Case cases[] = {
         {"started process", kStartedProcessLine, false},
         {"process started with fork and exec", kForkedProcessLine, false},
+        {"process started by system()", StartedByLine("system()"), false},
+        {"process started by popen()", StartedByLine("popen()"), false},
+        {"process started by posix_spawn()", StartedByLine("posix_spawn()"), false},
         {"crash", kCrashReporterLine, false},
         {"sanitizer report", "ERROR: AddressSanitizer: heap-use-after-free", true},
     };
+    // Each case in a process of its own, all at once.
+    std::vector<std::future<Outcome>> running;
+    for (const Case& c : cases)
+        if (!c.sanitizerOnly || __sanitizer_set_report_fd != nullptr)
+            running.push_back(std::async(std::launch::async, [&c] { return RunCase(c.name, Reading::AllAlong); }));
+    std::size_t next = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         if (c.sanitizerOnly && __sanitizer_set_report_fd == nullptr)
             continue;
-        const Outcome outcome = RunCase(c.name, Reading::AllAlong);
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = running[next++].get();
         EXPECT_TRUE(outcome.status.has_value()) << "the process hung";
         EXPECT_NE(outcome.said.find(c.said), std::string::npos) << WithoutTheFullPipesBytes(outcome.said);
     }
@@ -320,6 +413,50 @@ TEST(StandardErrorTakenOver, ALibrarysBurstReachesAFileOrAReadPipeWholeAndInOrde
         EXPECT_TRUE(strays.empty()) << "lost, cut, glued or out of order, the first: " << strays.front();
         if (c.crash)
             EXPECT_NE(outcome.said.find(kCrashReporterLine), std::string::npos);
+    }
+}
+
+// Standard error a pipe read all along, but slowly: a page every 200 ms (a
+// busy terminal), 256 bytes every 16 ms (a remote session). While a
+// library's thread floods descriptor 2, the writes of another that writes a
+// line every 50 ms wait no longer than such a reader makes them (a page it
+// takes at a time, and the flood's turns at it), never for what the takeover
+// holds, and no longer than about the stall's time; and every line of both
+// arrives, whole and in its order, also those still on their way when the
+// process ended.
+TEST(StandardErrorTakenOver, AFloodReadSlowlyHoldsNoWriteLongerAndLosesNoLine) {
+    const Reading readers[] = {Reading::APageEvery200Ms, Reading::QuarterKiBEvery16Ms};
+    std::vector<std::future<Outcome>> running;
+    for (const Reading reading : readers)
+        running.push_back(std::async(std::launch::async, [reading] { return RunCase(kFloodAndTicks, reading); }));
+    for (std::size_t row = 0; row < running.size(); ++row) {
+        SCOPED_TRACE(readers[row] == Reading::APageEvery200Ms ? "a page every 200 ms" : "256 bytes every 16 ms");
+        const Outcome outcome = running[row].get();
+        ASSERT_TRUE(outcome.status.has_value()) << "the process hung";
+        EXPECT_TRUE(EndedOfItself(outcome));
+        int flood = 0;
+        int ticks = 0;
+        std::optional<long> longest;
+        std::vector<std::string> strays;
+        for (const std::string& line : LinesOf(outcome.said)) {
+            if (flood < kFloodLines && line == FloodLine(flood))
+                ++flood;
+            else if (line == TickLine(ticks))
+                ++ticks;
+            else if (line.rfind(kLongestTickPrefix, 0) == 0)
+                longest = std::stol(line.substr(std::strlen(kLongestTickPrefix)));
+            else if ((line.find("flooded by") != std::string::npos || line.find("ticked by") != std::string::npos) &&
+                     strays.size() < 5)
+                strays.push_back(line);
+        }
+        EXPECT_EQ(flood, kFloodLines) << "the flood's lines came in their order up to this one";
+        EXPECT_GT(ticks, 0);
+        EXPECT_TRUE(strays.empty()) << "lost, cut, glued or out of order, the first: " << strays.front();
+        EXPECT_TRUE(longest.has_value()) << "the ticking thread's last line was lost";
+        if (longest)
+            EXPECT_LE(std::chrono::milliseconds(*longest),
+                      platform::kStandardErrorStall + test::kFloodsTurnsAtThePages)
+                << "a write to descriptor 2 waited " << *longest << " ms";
     }
 }
 
