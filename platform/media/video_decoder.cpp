@@ -26,6 +26,7 @@
 #include "platform/media/internal/decoder_turns.h"
 #include "platform/media/internal/key_frame_times.h"
 #include "platform/media/internal/mpeg4_chunks.h"
+#include "platform/media/internal/owed_frames.h"
 #include "platform/media/internal/saturating.h"
 #include "platform/media/mfobjects.h"
 #include "platform/win32/errors.h"
@@ -155,6 +156,11 @@ bool CutByTheEnd(const AVFormatContext& context, const AVPacket& packet) {
     return (packet.flags & AV_PKT_FLAG_CORRUPT) && context.pb && avio_feof(context.pb);
 }
 
+// A time stamp of FFmpeg's, none where it has none.
+std::optional<int64_t> Stamp(int64_t stamp) {
+    return stamp != AV_NOPTS_VALUE ? std::optional<int64_t>(stamp) : std::nullopt;
+}
+
 // Whether the file's first bytes are those of a container on the list: one
 // that then does not open is damaged or cut short (an MP4 cut before its
 // index), not of a kind the layer does not read.
@@ -189,6 +195,7 @@ struct VideoDecoder::Impl {
     AVStream* stream = nullptr;
     VideoFormat videoFormat;
     bool draining = false;  // the demuxer reached its end, or a last frame was asked for: the decoder gives out what it holds
+    bool fileEnded = false;  // the demuxer reached its end since the seek
     int packetsInFlight = 0;  // sent to the decoder, their frames not yet received
     bool packetHeld = false;  // packet holds the stream's next packet, read ahead by a seek, for Decode to send first
     int64_t lastTime = 0;   // 100-ns, for frames without a time stamp
@@ -209,6 +216,9 @@ struct VideoDecoder::Impl {
     // shown (the stream's packets do not say), for Decode to give out first.
     std::unique_ptr<AVFrame, FrameFreer> aheadFrame;
     int64_t aheadTime = 0;  // 100-ns
+    // The frames the packets sent since the seek owe (containers whose
+    // packets carry their presentation times).
+    OwedFrames owed;
 
     HRESULT OpenContainer(const std::string& path);
     HRESULT TakeTurn(const AVFormatContext& context);
@@ -246,6 +256,7 @@ struct VideoDecoder::Impl {
     KeyFrameJudge KeyFrameJudgement();
     int64_t FrameInterval() const;
     HRESULT Decode(AVFrame& frame, bool last);
+    bool DecodeOwedAgain();
     HRESULT Decoded(AVFrame& frame, int64_t& time, bool last);
 };
 
@@ -617,10 +628,16 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
         const int received = avcodec_receive_frame(codec.get(), &frame);
         if (received == 0) {
             packetsInFlight = std::max(0, packetsInFlight - 1);
-            return S_OK;
+            if (owed.Take(Stamp(frame.pts)))
+                return S_OK;
+            av_frame_unref(&frame);  // decoding once more: given out before, or shown before the frames owed
+            continue;
         }
-        if (received == AVERROR_EOF)
+        if (received == AVERROR_EOF) {
+            if (fileEnded && DecodeOwedAgain())
+                continue;
             return MF_E_END_OF_STREAM;
+        }
         if (received != AVERROR(EAGAIN))
             return MF_E_INVALID_STREAM_DATA;
         if (draining)
@@ -639,6 +656,7 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
         if (read < 0) {
             // The end, or a file cut short: what was decoded so far still comes out.
             draining = true;
+            fileEnded = true;
             avcodec_send_packet(codec.get(), nullptr);
             continue;
         }
@@ -654,11 +672,31 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
         if (frame && avcodec_send_packet(codec.get(), packet.get()) == 0) {
             ++packetsInFlight;
             NoteSlot(*packet, true);
+            owed.Sent(Stamp(packet->pts));
         } else if (ours && !frame) {
             NoteSlot(*packet, false);
         }
         av_packet_unref(packet.get());
     }
+}
+
+// At the end of the file, frames the packets sent owe and the decoder never
+// gave (OwedFrames) are decoded once more from the key frame before the one
+// this decode started at; false when none are owed, the index lists no key
+// frame before, or decoding once more gave none of them. AVI's chunks carry
+// their slots, not when their frames are shown: its decodes owe nothing.
+bool VideoDecoder::Impl::DecodeOwedAgain() {
+    const std::optional<int64_t> start = owed.DecodeAgainBefore();
+    if (!start || storedTimes == StoredTimes::Slots)
+        return false;
+    const std::optional<IndexedKeyFrame> before = keyFrames.AtOrBefore(SaturatingSubtract(*start, 1));
+    if (!before)
+        return false;
+    const OwedFrames owing = owed;
+    if (FAILED(SeekToIndexTime(before->indexTime, true)))
+        return false;
+    owed.DecodeAgain(owing);
+    return true;
 }
 
 AVBufferRef* AllocatePoolBuffer(void*, size_t bytes) { return av_buffer_alloc(bytes); }
@@ -705,11 +743,7 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time, bool last) {
     // AVI: by the chunks that made the frame and gave it out (none as the
     // decoder drains).
     if (storedTimes == StoredTimes::Slots) {
-        const auto known = [](int64_t slot) {
-            return slot != AV_NOPTS_VALUE ? std::optional<int64_t>(slot) : std::nullopt;
-        };
-        stamp = slots.Shown(known(frame.pts), known(frame.pkt_dts), codec->has_b_frames)
-                    .value_or(AV_NOPTS_VALUE);
+        stamp = slots.Shown(Stamp(frame.pts), Stamp(frame.pkt_dts), codec->has_b_frames).value_or(AV_NOPTS_VALUE);
     }
     if (stamp != AV_NOPTS_VALUE) {
         lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
@@ -1041,7 +1075,9 @@ HRESULT VideoDecoder::Impl::SeekToIndexTime(int64_t target, bool onto) {
     packetHeld = false;
     aheadFrame.reset();
     draining = false;
+    fileEnded = false;
     packetsInFlight = 0;
+    owed.Restart();
     lastTime = videoFormat.startTime;
     lastTimeKnown = false;
     slots.Restart();

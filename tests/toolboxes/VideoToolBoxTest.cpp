@@ -944,6 +944,18 @@ protected:
         return options;
     }
 
+    // H.264 in MP4 whose groups of pictures start open: the B-frames just
+    // before a key frame follow it in the file and refer to the frame before it.
+    static media_test::TestVideoOptions OpenGroupsH264(int count, int bFrames) {
+        media_test::TestVideoOptions options;
+        options.frames = count;
+        options.encoder = "libx264";
+        options.container = "mp4";
+        options.bFrames = bFrames;
+        options.openGroups = true;
+        return options;
+    }
+
     // MPEG-4 Part 2 from libxvid with two B-frames in a row in AVI: packed,
     // each B-frame stored behind the frame after it and a placeholder in the
     // next chunk. Its frames change in their middle only (libxvid makes every
@@ -1195,14 +1207,33 @@ TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInMpeg4WithBFrames) {
 }
 
 TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInH264WithGroupsThatStartOpen) {
-    media_test::TestVideoOptions options;
-    options.frames = 30;
-    options.encoder = "libx264";
-    options.container = "mp4";
-    options.bFrames = 3;
-    options.openGroups = true;
-    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("h264-open-groups.mp4", options));
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("h264-open-groups.mp4", OpenGroupsH264(30, 3)));
     ExpectEachFrameWalkingBack(30);
+}
+
+// H.264 whose groups start open, its last key frame (30) two frames before
+// its end, as a cut's end may have it: R placed on each of its last frames
+// from afar, then walking back, shows that frame with either player (FFmpeg's
+// decoder, started at that key frame, dropped the frames after it at the end:
+// the key frame stayed on screen).
+TEST_F(VideoBoxPlayers, EachOfTheLastFramesAfterAKeyFrameNearTheEndShowsItself) {
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("h264-late-key-frame.mp4", OpenGroupsH264(33, 2)));
+    constexpr int kAfar = 5;
+    for (const int setting : {0, 7}) {
+        SCOPED_TRACE(setting == 7 ? "media session" : "media engine");
+        application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", setting);
+        MakeBox(CSize(420, 360));
+        for (const int shown : {kAfar, 32, kAfar, 31, kAfar, 30, 32, 31, 30, 29}) {
+            PlaceRed(Stamp(shown));
+            box->UpdateVideoList(false);
+            EXPECT_TRUE(Shows(shown)) << shown << std::hex << " shows " << MiddleColour();
+        }
+        box->DestroyWindow();
+        box.reset();
+        frame->DestroyWindow();
+        frame = nullptr;
+        test::PumpMessages();
+    }
 }
 
 // AVI keeps no presentation times: FFmpeg times its frames by the chunks

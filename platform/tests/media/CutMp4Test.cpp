@@ -3,7 +3,12 @@
 // start open: its clock starts anew at the cut, its edit list shifts it, and
 // its last frames are the B-frames and references the cut left, some of
 // them after the last key frame in the file. Each of them, reached by a jump
-// from afar or walking back onto it, shows itself, as played.
+// from afar or walking back onto it, shows itself, as played. A key frame
+// among the last few frames (a key frame every 32, or a scene's first) is
+// where FFmpeg's H.264 decoder, started there, dropped the frames after it
+// as it drained at the end (and the key frame itself where its group's
+// leading B-frames followed it): the key frame, or the frame shown before
+// the jump, stayed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,12 +31,27 @@ using platform::media::testing::DecodeTestFrameNumbers;
 
 TEST(CutMp4, ItsLastFramesReachedByAJumpShowThemselves) {
     MediaFolder folder;
+    constexpr int kNoSceneCut = -1;
     const struct {
+        int keyFrameInterval;
+        int sceneCut;  // the frame a new scene starts at, a key frame
         int bFrames;
         double end;  // seconds
-    } cuts[] = {{3, 9.0}, {2, 9.08}, {3, 9.04}};
+    } cuts[] = {{50, kNoSceneCut, 3, 9.0},
+                {50, kNoSceneCut, 2, 9.08},
+                {50, kNoSceneCut, 3, 9.04},
+                // The last key frame two frames before the end, the frame between them cut.
+                {32, kNoSceneCut, 1, 9.0},
+                // The last key frame last: its leading B-frames follow it in the file.
+                {32, kNoSceneCut, 2, 8.92},
+                // Three B-frames, the middle one a reference: 225, 226 and 228 after key frame 224.
+                {32, kNoSceneCut, 3, 9.04},
+                // A new scene's key frame three frames before the end.
+                {50, 223, 1, 9.0}};
     for (const auto& cut : cuts) {
-        SCOPED_TRACE("B-frames " + std::to_string(cut.bFrames) + ", to " + std::to_string(cut.end));
+        SCOPED_TRACE("a key frame every " + std::to_string(cut.keyFrameInterval) + ", scene cut at " +
+                     std::to_string(cut.sceneCut) + ", B-frames " + std::to_string(cut.bFrames) + ", to " +
+                     std::to_string(cut.end));
         TestVideoOptions options;
         options.encoder = "libx264";
         options.container = "mp4";
@@ -41,10 +61,12 @@ TEST(CutMp4, ItsLastFramesReachedByAJumpShowThemselves) {
         options.frames = 250;
         options.framesPerSecond = 25;
         options.firstFrameTenths = 0;
-        options.keyFrameInterval = 50;
+        options.keyFrameInterval = cut.keyFrameInterval;
         options.bFrames = cut.bFrames;
         options.openGroups = true;
-        const std::string whole = folder.Video("whole-" + std::to_string(cut.bFrames) + ".mp4", options);
+        const int sceneCut = cut.sceneCut;
+        options.pictureType = [sceneCut](int frame) { return frame == sceneCut ? 'I' : '\0'; };
+        const std::string whole = folder.Video("whole.mp4", options);
         const std::string path = folder.Path("cut.mp4");
         std::string error;
         ASSERT_TRUE(CutVideo(folder.Path(whole), path, 3.0, cut.end, &error)) << error;
