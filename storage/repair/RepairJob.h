@@ -89,8 +89,9 @@ public:
     // back in their place, with their samples. Mostly those that no time
     // block names (the list of their shared time block lost) and whose place
     // and time block the file does not prove; also those that name no
-    // signal, overlap another pair of their signal or fall outside its
-    // samples. Each is also written to the log, with why.
+    // signal, overlap another pair of their signal, fall outside its samples
+    // or hold no whole sample of it. Each is also written to the log, with
+    // why.
     struct Unplaced {
         std::uint32_t dataBlocks = 0;
         std::uint64_t samples = 0;  // of the blocks whose samples could be counted
