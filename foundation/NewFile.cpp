@@ -217,10 +217,12 @@ ReplaceOutcome ReplaceWhenWritten(LPCWSTR path, const std::function<bool(const N
     outcome.written = target.path.c_str();
     if (target.path.empty()) {
         outcome.missing = target.missing.c_str();
-        const ReplaceFailure failure = target.othersLink                       ? ReplaceFailure::kOthersLink
-                                       : target.error == ERROR_PATH_NOT_FOUND  ? ReplaceFailure::kFolderMissing
-                                       : target.error == ERROR_ACCESS_DENIED   ? ReplaceFailure::kFolderNotPermitted
-                                                                               : ReplaceFailure::kNotWritten;
+        // A folder missing is one the walk found missing: a path through a
+        // file, or links that lead round in a loop, are not found either.
+        const ReplaceFailure failure = target.othersLink                     ? ReplaceFailure::kOthersLink
+                                       : !target.missing.empty()             ? ReplaceFailure::kFolderMissing
+                                       : target.error == ERROR_ACCESS_DENIED ? ReplaceFailure::kFolderNotPermitted
+                                                                             : ReplaceFailure::kNotWritten;
         return Failed(outcome, failure, target.error);
     }
     switch (target.standing) {

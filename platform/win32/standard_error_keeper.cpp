@@ -198,7 +198,10 @@ private:
     // Whole lines, no more than a pipe writes in one piece, so that nobody
     // else's write to the same place comes between them; a longer line at
     // once. A write that waits is cut short after a slice: the keeper goes
-    // on reading meanwhile.
+    // on reading meanwhile. The slice's alarm comes again each slice until
+    // the write is back: one that came before the write began (the keeper
+    // waited for a processor in between) would leave the write waiting for
+    // good on a standard error that takes nothing.
     void WriteSome(Clock::time_point now) {
         const char* start = m_memory.outgoing + m_outStart;
         const std::size_t length = OutgoingBytes();
@@ -209,7 +212,8 @@ private:
             else if (const void* end = std::memchr(start, '\n', length))
                 chunk = static_cast<std::size_t>(static_cast<const char*>(end) - start) + 1;
         }
-        const itimerval slice{{0, 0}, {0, static_cast<suseconds_t>(kWriteSlice.count() * 1000)}};
+        const timeval sliceTime{0, static_cast<suseconds_t>(kWriteSlice.count() * 1000)};
+        const itimerval slice{sliceTime, sliceTime};
         const itimerval off{};
         ::setitimer(ITIMER_REAL, &slice, nullptr);
         const ssize_t put = ::write(STDERR_FILENO, start, chunk);

@@ -195,6 +195,13 @@ TEST(ReplaceWhenWritten, WritesWhatOpeningTheNameWouldWriteOrChangesNothing) {
          },
          "gone.ovsettings", ReplaceFailure::kFolderMissing, "gone.ovsettings",
          [&](auto& folder) { return ALink(user, own, folder / "usbdisk/cfg.ovsettings"); }},
+        {"a link of the user's that leads back to itself: no folder is missing", 02775, false,
+         [&](auto& folder) {
+             return ::symlink((folder / "loop.ovsettings").c_str(), (folder / "loop.ovsettings").c_str()) == 0 &&
+                    ::lchown((folder / "loop.ovsettings").c_str(), user, own) == 0;
+         },
+         "loop.ovsettings", ReplaceFailure::kNotWritten, "loop.ovsettings",
+         [&](auto& folder) { return ALink(user, own, folder / "loop.ovsettings"); }},
         {"another user's link where others may write", 02775, false,
          [&](auto& folder) { return folder.Link("theirs.ovsettings", folder / "target"); }, "theirs.ovsettings",
          ReplaceFailure::kOthersLink, "theirs.ovsettings",

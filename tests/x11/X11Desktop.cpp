@@ -72,6 +72,23 @@ std::wstring FromUtf8(const std::vector<unsigned char>& bytes) {
     return text;
 }
 
+// The top-level windows the window manager keeps (their client windows).
+std::vector<::Window> ClientWindows(Display* display) {
+    unsigned long count = 0;
+    const std::vector<unsigned char> list = Property(
+        display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
+    std::vector<::Window> clients(count);
+    for (unsigned long i = 0; i < count; ++i)
+        std::memcpy(&clients[i], list.data() + i * sizeof(long), sizeof(::Window));
+    return clients;
+}
+
+// A client window's title, as the window manager shows it.
+std::wstring TitleOf(Display* display, ::Window client) {
+    return FromUtf8(Property(display, client, XInternAtom(display, "_NET_WM_NAME", False),
+                             XInternAtom(display, "UTF8_STRING", False)));
+}
+
 }  // namespace
 
 struct Desktop::Connection {
@@ -245,44 +262,26 @@ std::optional<RECT> Desktop::ScreenRectOf(const std::wstring& title) {
     if (!x_->display)
         return std::nullopt;
     Display* d = x_->display;
-    const ::Window root = DefaultRootWindow(d);
-    unsigned long count = 0;
-    const std::vector<unsigned char> list =
-        Property(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
-    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    for (unsigned long i = 0; i < count; ++i) {
-        ::Window client = 0;
-        std::memcpy(&client, list.data() + i * sizeof(long), sizeof client);
-        if (FromUtf8(Property(d, client, name, utf8)) != title)
-            continue;
-        XWindowAttributes attributes{};
-        ::Window child = 0;
-        int x = 0, y = 0;
-        if (!XGetWindowAttributes(d, client, &attributes) ||
-            !XTranslateCoordinates(d, client, root, 0, 0, &x, &y, &child))
-            return std::nullopt;
-        return RECT{x, y, x + attributes.width, y + attributes.height};
-    }
-    return std::nullopt;
+    const std::vector<std::uint64_t> titled = WindowsTitled(title);
+    if (titled.empty())
+        return std::nullopt;
+    const ::Window client = titled.front();
+    XWindowAttributes attributes{};
+    ::Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(d, client, &attributes) ||
+        !XTranslateCoordinates(d, client, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return RECT{x, y, x + attributes.width, y + attributes.height};
 }
 
 std::vector<std::uint64_t> Desktop::WindowsTitled(const std::wstring& title) {
     std::vector<std::uint64_t> titled;
     if (!x_->display)
         return titled;
-    Display* d = x_->display;
-    unsigned long count = 0;
-    const std::vector<unsigned char> list =
-        Property(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
-    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    for (unsigned long i = 0; i < count; ++i) {
-        ::Window client = 0;
-        std::memcpy(&client, list.data() + i * sizeof(long), sizeof client);
-        if (FromUtf8(Property(d, client, name, utf8)) == title)
+    for (const ::Window client : ClientWindows(x_->display))
+        if (TitleOf(x_->display, client) == title)
             titled.push_back(client);
-    }
     return titled;
 }
 
@@ -291,24 +290,15 @@ std::optional<std::wstring> Desktop::FocusedTitle() {
         return std::nullopt;
     Display* d = x_->display;
     const ::Window root = DefaultRootWindow(d);
-    unsigned long count = 0;
-    const std::vector<unsigned char> list =
-        Property(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
-    std::set<::Window> clients;
-    for (unsigned long i = 0; i < count; ++i) {
-        ::Window client = 0;
-        std::memcpy(&client, list.data() + i * sizeof(long), sizeof client);
-        clients.insert(client);
-    }
+    const std::vector<::Window> listed = ClientWindows(d);
+    const std::set<::Window> clients(listed.begin(), listed.end());
     ::Window window = 0;
     int revert = 0;
     XGetInputFocus(d, &window, &revert);
-    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     // The focus may rest on a window inside the client: up to the client.
     while (window != 0 && window != PointerRoot && window != root) {
         if (clients.count(window))
-            return FromUtf8(Property(d, window, name, utf8));
+            return TitleOf(d, window);
         ::Window parentRoot = 0, parent = 0, *children = nullptr;
         unsigned int childCount = 0;
         if (!XQueryTree(d, window, &parentRoot, &parent, &children, &childCount))
