@@ -20,8 +20,9 @@ void OwedFrames::Sent(std::optional<int64_t> stamp) {
         return;
     if (!m_start)
         m_start = stamp;
-    // Once more, the packets are those sent before.
-    if (m_again || *stamp < *m_start)
+    // Once more, the packets are those sent before. Once the decoder gave
+    // out a frame, those it decodes after are whole and the drain gives them.
+    if (m_again || m_lastGiven || *stamp < *m_start)
         return;
     m_owed.insert(*stamp);
     if (m_owed.size() > kMostOwed)
@@ -41,6 +42,9 @@ bool OwedFrames::Take(std::optional<int64_t> stamp) {
 
 std::optional<int64_t> OwedFrames::DecodeAgainBefore() const {
     if (m_owed.empty() || (m_again && !m_gaveAgain))
+        return std::nullopt;
+    // Only frames after the last one given could be given out once more.
+    if (m_lastGiven && *m_owed.rbegin() <= *m_lastGiven)
         return std::nullopt;
     return m_start;
 }

@@ -763,11 +763,13 @@ TEST_F(VideoBox, ALongSearchForTheFrameShowsASignUntilTheFrameShows) {
     box->UpdateVideoList(false);
     FakePlayer& player = Player();
     CVideoStatic& video = box->GetVideoWindow();
+    // The player's event, and the paint it brings, without a pump: the
+    // sign's timer cannot fire before what follows is checked, however
+    // slowly the test runs.
     const auto event = [&](int state) {
         player.state = state;
         video.SendMessage(GetVideoPlayerEventMessage(), 0, 0);
         video.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        test::PumpMessages();
     };
     // Pumps until the sign shows (or 10 s pass).
     const auto awaitSign = [&] {

@@ -9,9 +9,12 @@
 // frames after it, and the key frame itself where the group's leading
 // B-frames followed it. The frames shown before the key frame a decode
 // started at refer to frames before it: they go, and nothing owes them.
-// From an earlier key frame the decoder gives the frames whole, and only
-// those still owed are given out then, each after the last one given. Stamps
-// are the packets' presentation times in the stream's units.
+// Frames sent after the decoder first gave one out are whole and owe
+// nothing, and a frame owed before the last one given could not be given
+// once more: a long decode that lost a frame is not decoded again. From an
+// earlier key frame the decoder gives the frames whole, and only those
+// still owed are given out then, each after the last one given. Stamps are
+// the packets' presentation times in the stream's units.
 #pragma once
 
 #include <cstdint>
