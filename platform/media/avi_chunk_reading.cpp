@@ -127,6 +127,17 @@ void JudgeEmptyChunks(AVFormatContext& context, int index, AviSlots& slots) {
     }
 }
 
+void PlaceChunks(AVStream& stream, const std::vector<AVIndexEntry>& placed) {
+    for (const AVIndexEntry& chunk : placed) {
+        const int listed = av_index_search_timestamp(&stream, chunk.timestamp, AVSEEK_FLAG_ANY);
+        const AVIndexEntry* entry = listed >= 0 ? avformat_index_get_entry(&stream, listed) : nullptr;
+        const int flags = entry && entry->timestamp == chunk.timestamp ? entry->flags : 0;
+        // The index lists a chunk by its header.
+        av_add_index_entry(&stream, chunk.pos - static_cast<int64_t>(kChunkHeaderBytes), chunk.timestamp, chunk.size,
+                           0, flags);
+    }
+}
+
 ChunkStarts::~ChunkStarts() { Close(); }
 
 bool ChunkStarts::Open(const AVFormatContext& context) {

@@ -36,6 +36,15 @@ const AVIndexEntry* LastKeyFrameHeld(const AVStream* stream, int64_t fileSize, c
     return nullptr;
 }
 
+bool IndexHeldWhole(const AVStream* stream, int64_t fileSize) {
+    for (int i = 0; i < avformat_index_get_entries_count(stream); ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(const_cast<AVStream*>(stream), i);
+        if (entry && !HeldWhole(entry->pos, entry->size, fileSize))
+            return false;
+    }
+    return true;
+}
+
 void KeyFrameTimes::Reset(AVStream* stream, int64_t offset, int64_t fileSize, KeyFrameJudge judge) {
     m_stream = stream;
     m_fileSize = fileSize;

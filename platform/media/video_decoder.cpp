@@ -490,9 +490,12 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     if (slotted && firstSlot)
         ChooseSlots(firstChunks);
     // An index read whole on opening lists the chunks read since; one the
-    // demuxer makes as it reads grows.
-    const bool indexRead =
-        entriesAtOpen > 0 && avformat_index_get_entries_count(context->streams[index]) == entriesAtOpen;
+    // demuxer makes as it reads grows. One that sends chunks past the file's
+    // end tells nothing of where they lie: the chunks read from the start
+    // place them, as without an index.
+    const bool indexHeld = !slotted || IndexHeldWhole(context->streams[index], avio_size(context->pb));
+    const bool indexRead = entriesAtOpen > 0 &&
+                           avformat_index_get_entries_count(context->streams[index]) == entriesAtOpen && indexHeld;
     // MPEG-4's key frames judged by their chunks, before they are used.
     if (slotted && indexRead && slots.Kind() != AviSlots::Stream::Other)
         chunkStarts.Open(*context);
@@ -518,6 +521,7 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     const bool makeIndex = slotted && !indexRead;
     const bool judgeKeyFrames = makeIndex && slots.Kind() != AviSlots::Stream::Other;
     std::vector<int64_t> keyFrameSlots;
+    std::vector<AVIndexEntry> placed;  // the chunks read past an index that lies of where they are
     // AVI: the chunks from there on as a decoder takes them, for the last
     // frame's slot.
     int64_t end = AV_NOPTS_VALUE;
@@ -532,6 +536,8 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
             const size_t size = static_cast<size_t>(packet->size);
             if (whole && judgeKeyFrames && slots.StartsWithKeyFrame(packet->data, size))
                 keyFrameSlots.push_back(time);
+            if (makeIndex && !indexHeld && packet->pos >= 0)
+                placed.push_back(AVIndexEntry{.pos = packet->pos, .timestamp = time, .size = packet->size});
         } else if (time != AV_NOPTS_VALUE && whole) {
             const int64_t packetEnd = time + (packet->duration > 0 ? packet->duration : frameDuration);
             end = end == AV_NOPTS_VALUE ? packetEnd : std::max(end, packetEnd);
@@ -540,6 +546,7 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     }
     if (slotted) {
         if (makeIndex) {
+            PlaceChunks(*context->streams[index], placed);
             JudgeEmptyChunks(*context, index, slots);
             TakeIndex(*context->streams[index], judgeKeyFrames ? &keyFrameSlots : nullptr);
         }

@@ -12,8 +12,10 @@
 #include "platform/media/internal/avi_slots.h"
 
 struct AVFormatContext;
+struct AVIndexEntry;
 struct AVIOContext;
 struct AVPacket;
+struct AVStream;
 
 namespace platform::media {
 
@@ -30,6 +32,11 @@ AviSlots::ChunkRead ChunkOf(const AVPacket& packet);
 // where the slots need no judging, all are frames never recorded. Ends
 // early, leaving the rest unjudged, once the context's interrupt stops its reads.
 void JudgeEmptyChunks(AVFormatContext& context, int stream, AviSlots& slots);
+
+// Moves the entries of the stream's index to where the chunks of their
+// slots were read (placed: each chunk's slot, size and packet position,
+// where its data starts), their marks kept.
+void PlaceChunks(AVStream& stream, const std::vector<AVIndexEntry>& placed);
 
 // The start of chunks read straight from the file, through a context of
 // its own, to tell whether each starts with an intra picture (MPEG-4): an

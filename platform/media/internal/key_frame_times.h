@@ -40,6 +40,11 @@ using KeyFrameJudge = std::function<bool(const AVIndexEntry& entry)>;
 // was cut short after its index was written (fileSize -1: unknown).
 const AVIndexEntry* LastKeyFrameHeld(const AVStream* stream, int64_t fileSize, const KeyFrameJudge& judge = {});
 
+// Whether the file holds whole every packet the stream's index lists
+// (fileSize -1: unknown): one that sends a packet past the file's end lies
+// about where its packets are.
+bool IndexHeldWhole(const AVStream* stream, int64_t fileSize);
+
 class KeyFrameTimes {
 public:
     // The index's key frames are shown at their index time plus offset

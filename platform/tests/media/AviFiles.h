@@ -107,6 +107,23 @@ inline void MarkEveryChunkAsKeyFrame(const std::string& path) {
     ForgeIndex(path, [&](size_t, char* entry) { entry[4] = static_cast<char>(entry[4] | kAviKeyFrame); });
 }
 
+// The index sends the video chunks but the first (by which FFmpeg's demuxer
+// tells where offsets count from) whose first picture's coding type (as
+// FirstPictureType gives it) moved holds past the file's end, each to an
+// offset of its own.
+template <class Moved>
+void PointPastTheEnd(const std::string& path, Moved&& moved) {
+    const std::string bytes = ReadBytes(path);
+    const std::vector<AviChunk> chunks = AviVideoChunks(bytes);
+    ForgeIndex(path, [&](size_t chunk, char* entry) {
+        if (chunk == 0 || chunk >= chunks.size() || !moved(FirstPictureType(bytes, chunks[chunk])))
+            return;
+        const uint32_t offset = static_cast<uint32_t>(bytes.size() + 16 * chunk);
+        for (int i = 0; i < 4; ++i)
+            entry[8 + i] = static_cast<char>(offset >> (8 * i));
+    });
+}
+
 // Cuts an AVI in the middle of its last B-frame (the index, written after
 // the chunks, goes too).
 inline void CutInsideTheLastBFrame(const std::string& path) {

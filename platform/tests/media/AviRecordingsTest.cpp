@@ -422,6 +422,12 @@ TEST(AviRecordings, WhatTheChunksHoldDecidesWhereTheirHeadersOrTheIndexSayOtherw
           .openGroups = true, .width = kSmallWidth, .height = kSmallHeight,
           .keyFrameInterval = kKeyFrameInterval, .sceneFrames = kSceneFrames},
          [](const std::string& path) { ASSERT_TRUE(MarkAviKeyFrames(path, [](char) { return false; })); }},
+        // A copy whose index sends its intra chunks but the first past the
+        // file's end: the index tells nothing of where they lie.
+        {{.name = "intra-past-end.avi", .frames = kSmallFrames, .copy = Copy::AsTheToolCopies,
+          .openGroups = true, .width = kSmallWidth, .height = kSmallHeight,
+          .keyFrameInterval = kKeyFrameInterval, .sceneFrames = kSceneFrames},
+         [](const std::string& path) { PointPastTheEnd(path, [](char type) { return type == 'I'; }); }},
         // A run of 256 seconds in the time stamps of three chunks' pictures.
         {{.name = "long-seconds.avi",
           .openGroups = true,
